@@ -1,0 +1,139 @@
+#!/usr/bin/env bash
+# The project's one entry point.
+#   ./build.sh test          install what is missing, build natively and for
+#                            Windows, run every test (native, then under Wine)
+#   ./build.sh run [FILE]    build and run the element counter on FILE (or on
+#                            the bundled sample drawing)
+#   ./build.sh bench         optimised build, generate the large drawings, run
+#                            the benchmarks
+#   ./build.sh fuzz [SECS]   build and run the reader's fuzz target
+set -euo pipefail
+cd "$(dirname "$0")"
+ROOT=$PWD
+JOBS=$(nproc 2>/dev/null || echo 2)
+
+log() { printf '\n== %s\n' "$*"; }
+
+need_pkgs() {
+  local missing=()
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    log "installing: ${missing[*]}"
+    local sudo=""
+    [ "$(id -u)" = 0 ] || sudo=sudo
+    $sudo apt-get update -q
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+  fi
+}
+
+need_locale() {
+  if ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
+    log "generating the ja_JP.UTF-8 locale"
+    local sudo=""
+    [ "$(id -u)" = 0 ] || sudo=sudo
+    $sudo sed -i 's/^# *\(ja_JP.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+    grep -q '^ja_JP.UTF-8 UTF-8' /etc/locale.gen || echo 'ja_JP.UTF-8 UTF-8' | $sudo tee -a /etc/locale.gen >/dev/null
+    $sudo locale-gen >/dev/null
+  fi
+}
+
+install_native() {
+  need_pkgs cmake make g++ googletest libgtest-dev libbenchmark-dev python3
+}
+
+install_windows() {
+  need_pkgs g++-mingw-w64-x86-64-posix wine64 wine xvfb xauth xdotool imagemagick \
+    fonts-ipafont-gothic locales googletest
+  need_locale
+}
+
+configure_build() {  # preset [targets...]
+  local preset=$1; shift
+  cmake --preset "$preset" >/dev/null
+  if [ $# -gt 0 ]; then
+    cmake --build "build/$preset" -j "$JOBS" --target "$@"
+  else
+    cmake --build "build/$preset" -j "$JOBS"
+  fi
+}
+
+# Starts a virtual display for the windowed tests unless one is given.
+XVFB_PID=""
+start_display() {
+  if [ -z "${DISPLAY:-}" ]; then
+    local n=99
+    while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    XVFB_PID=$!
+    export DISPLAY=":$n"
+    for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+  fi
+}
+stop_display() {
+  if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null || true; wait "$XVFB_PID" 2>/dev/null || true; fi
+  XVFB_PID=""
+}
+
+wine_prefix_ready() {  # initialise the Windows build's Wine prefix once
+  export JW_WINEPREFIX=$ROOT/build/windows/wineprefix
+  "$ROOT/cmake/wine-run.sh" cmd /c exit >/dev/null 2>&1 || true
+}
+
+cmd_test() {
+  install_native
+  install_windows
+  log "native build (AddressSanitizer + UndefinedBehaviorSanitizer)"
+  configure_build native
+  log "native tests"
+  (cd build/native && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --output-on-failure -j "$JOBS")
+  log "windows build (MinGW-w64)"
+  configure_build windows
+  log "windows tests under Wine"
+  start_display
+  trap stop_display EXIT
+  wine_prefix_ready
+  (cd build/windows && ctest --output-on-failure)
+  stop_display
+  if [ -n "${JW_WINEPREFIX:-}" ]; then WINEPREFIX=$JW_WINEPREFIX wineserver -k 2>/dev/null || true; fi
+}
+
+cmd_run() {
+  local file=${1:-$ROOT/samples/sample.txt}
+  install_native
+  configure_build release jwcount-cli
+  ./build/release/app/jwcount-cli "$file"
+}
+
+cmd_bench() {
+  install_native
+  configure_build release
+  mkdir -p build/bench-data
+  local n=${JW_BENCH_ENTITIES:-1000000}
+  for enc in utf8 cp932; do
+    [ -f "build/bench-data/temp-$n-$enc.txt" ] ||
+      python3 tools/gen_temp.py --entities "$n" --encoding "$enc" --out "build/bench-data/temp-$n-$enc.txt"
+  done
+  for b in build/release/bench/*_bench; do
+    [ -x "$b" ] && "$b" "build/bench-data/temp-$n-utf8.txt" "build/bench-data/temp-$n-cp932.txt"
+  done
+}
+
+cmd_fuzz() {
+  local secs=${1:-600}
+  need_pkgs clang libclang-rt-14-dev
+  configure_build fuzz
+  mkdir -p build/fuzz/corpus
+  ./build/fuzz/fuzz/reader_fuzz -max_total_time="$secs" -max_len=65536 \
+    -artifact_prefix=build/fuzz/ build/fuzz/corpus fuzz/corpus
+}
+
+case "${1:-}" in
+  test) shift; cmd_test "$@" ;;
+  run) shift; cmd_run "$@" ;;
+  bench) shift; cmd_bench "$@" ;;
+  fuzz) shift; cmd_fuzz "$@" ;;
+  *) sed -n '2,10p' "$0"; exit 2 ;;
+esac

@@ -1,0 +1,246 @@
+// The drawing data store: what Jw_cad hands to an external transformation in
+// JWC_TEMP.TXT, read into one growable list per entity kind plus the entity
+// order list, and the state the reader and writer share.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace jw {
+
+struct TJwwEntAttr {
+    int32_t IPNo = 0;
+    int32_t LGrp = 0;
+    int32_t Lay = 0;
+    int32_t Col = 0;
+    int32_t Ltp = 0;
+    int32_t Wid = 0;
+    int32_t Attr = 0;
+};
+
+struct TJwwEntLine {
+    TJwwEntAttr att;
+    int32_t CrvNo = 0;
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
+
+struct TJwwEntCircle {
+    TJwwEntAttr att;
+    double cx = 0, cy = 0, cr = 0;
+};
+
+struct TJwwEntArc {
+    TJwwEntAttr att;
+    double cx = 0, cy = 0, cr = 0, sa = 0, ea = 0, he = 0, ka = 0;
+};
+
+struct TJwwEntText {
+    TJwwEntAttr att;
+    int32_t no = 0, cc = 0, cn = 0;
+    double mw = 0, mh = 0, md = 0;
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    std::u16string fo, st;
+};
+
+struct TJwwEntPnt {
+    TJwwEntAttr att;
+    double px = 0, py = 0;
+};
+
+struct TJwwEntMark {
+    TJwwEntAttr att;
+    double px = 0, py = 0, bai = 0, ang = 0;
+    int32_t cod = 0;
+};
+
+struct TJwwEntDim {
+    TJwwEntAttr att;
+    TJwwEntLine lin;
+    TJwwEntText txt;
+};
+
+struct TJwwEntBlk {
+    TJwwEntAttr att;
+    double px = 0, py = 0;
+    std::u16string nam;
+};
+
+struct TJwwEntSld2 {
+    TJwwEntAttr att;
+    int32_t Color = 0;
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
+
+struct TJwwEntSld3 {
+    TJwwEntAttr att;
+    int32_t Color = 0;
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0, x3 = 0, y3 = 0;
+};
+
+struct TJwwEntSld4 {
+    TJwwEntAttr att;
+    int32_t Color = 0;
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0, x3 = 0, y3 = 0, x4 = 0, y4 = 0;
+};
+
+struct TJwwEntSldC {
+    TJwwEntAttr att;
+    int32_t Color = 0;
+    double cx = 0, cy = 0, cr = 0, he = 0, ka = 0, sa = 0, da = 0;
+    int32_t fl = 0;
+};
+
+struct TJwwEntSldD {
+    TJwwEntAttr att;
+    int32_t Color = 0;
+    double cx = 0, cy = 0, cr = 0, he = 0, ka = 0, sa = 0, da = 0;
+    double ri = 0;
+};
+
+struct TJwwEntNo {
+    int32_t yn = 0;
+    int32_t no = 0;
+};
+
+struct TJwwIndPoint {
+    bool flg = false;
+    double x = 0, y = 0;
+    int32_t sta = 0;
+};
+
+struct TJwwPLine {
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
+
+struct TJwwMojisyu {
+    double mw = 0, mh = 0, md = 0;
+    int32_t mc = 0;
+};
+
+// Kind codes of the entity order list.
+enum : int32_t {
+    kKindLine = 1,
+    kKindCircle = 2,
+    kKindArc = 3,
+    kKindText = 4,
+    kKindPoint = 5,
+    kKindMark = 6,
+    kKindDim = 7,
+    kKindBlock = 8,
+    kKindSld2 = 9,
+    kKindSld3 = 10,
+    kKindSld4 = 11,
+    kKindSldC = 12,
+    kKindSldE = 13,
+    kKindSldO = 14,
+    kKindSldG = 15,
+};
+
+class TJGdata {
+public:
+    TJGdata();  // Create: constructs and runs DataInit
+    virtual ~TJGdata();  // Destroy: runs DataFree
+
+    TJGdata(const TJGdata&) = delete;
+    TJGdata& operator=(const TJGdata&) = delete;
+
+    void DataInit();
+    void DataFree();
+    void SetEntNo(int32_t a_yn, int32_t a_no);
+    void SetEntAttr(TJwwEntAttr& at) const;
+    static void CopyEntAttr(TJwwEntAttr& a1, const TJwwEntAttr& a2);
+    void S_Init();
+
+    // Loads the temp file and reads every line. Returns true when the file
+    // was read, false when it is missing or cannot be read (the store is then
+    // left as it was and MojiCode is false).
+    bool OpenTempFile(const std::u16string& fn);
+
+private:
+    bool w_FlgLGrp = true, w_FlgLay = true, w_FlgCol = true, w_FlgLtp = true, w_FlgWid = true,
+         w_FlgMjs = true, w_FlgMbs = true, w_FlgFont = true, w_FlgPCol = true, w_FlgSCol = true;
+    int32_t w_IPNo = 0;
+    int32_t w_LGrp = 0, w_Lay = 0;
+    int32_t w_Col = 1, w_Ltp = 1, w_Wid = 0;
+    int32_t w_Mjs = 1;
+    double w_MjsW = 2.0, w_MjsH = 2.0, w_MjsD = 0.0;
+    int32_t w_MjsC = 1;
+    int32_t w_Mbs = 0;
+    std::u16string w_Font;
+    int32_t w_Attr = 0;
+    int32_t w_CrvNo = 0;
+    bool w_CrvFl = false;
+    bool w_DimFl = false;
+    int32_t w_PtCol = 1;
+    int32_t w_SlCol = 0;
+
+public:
+    bool MojiCode = false;
+    double Jikukaku = 0.0;
+    std::u16string ZumenFile;
+    std::array<double, 16> LGrpScale{};
+    double ZumenXsize = 1189.0, ZumenYsize = 841.0;
+    std::array<TJwwMojisyu, 11> Mojisyu{};  // indexes 1 to 10; 0 unused
+    std::array<int32_t, 356> RGB{};
+    bool Zusun = false;
+    double AreaX1 = 0, AreaY1 = 0, AreaX2 = 0, AreaY2 = 0;
+    int32_t CurLGrp = 0, CurLay = 0;
+    int32_t CurCol = 1, CurLtp = 1, CurWid = 0;
+    int32_t CurMjs = 1;
+    double CurMjsW = 2.0, CurMjsH = 2.0, CurMjsD = 0.0;
+    int32_t CurMjsC = 1;
+    std::u16string CurFont;
+    std::vector<TJwwIndPoint> IPoints;
+    int32_t IPointN = 0;
+    bool WidF = false;
+    std::vector<int32_t> LGrpStat;
+    std::vector<std::u16string> LGrpName;
+    std::vector<int32_t> LayStat;
+    std::vector<std::u16string> LayName;
+    int32_t EntN = 0;
+    std::vector<TJwwEntNo> EntNo;
+    int32_t EntLineN = 0;
+    std::vector<TJwwEntLine> EntLine;
+    TJwwEntLine EntSunLine;
+    int32_t EntCircN = 0;
+    std::vector<TJwwEntCircle> EntCirc;
+    int32_t EntArcN = 0;
+    std::vector<TJwwEntArc> EntArc;
+    int32_t EntTextN = 0;
+    std::vector<TJwwEntText> EntText;
+    int32_t EntPntN = 0;
+    std::vector<TJwwEntPnt> EntPnt;
+    int32_t EntMarkN = 0;
+    std::vector<TJwwEntMark> EntMark;
+    int32_t EntDimN = 0;
+    std::vector<TJwwEntDim> EntDim;
+    int32_t EntBlkN = 0;
+    std::vector<TJwwEntBlk> EntBlk;
+    int32_t EntSld2N = 0;
+    std::vector<TJwwEntSld2> EntSld2;
+    int32_t EntSld3N = 0;
+    std::vector<TJwwEntSld3> EntSld3;
+    int32_t EntSld4N = 0;
+    std::vector<TJwwEntSld4> EntSld4;
+    int32_t EntSldCN = 0;
+    std::vector<TJwwEntSldC> EntSldC;
+    int32_t EntSldEN = 0;
+    std::vector<TJwwEntSldC> EntSldE;
+    int32_t EntSldON = 0;
+    std::vector<TJwwEntSldD> EntSldO;
+    int32_t EntSldGN = 0;
+    std::vector<TJwwEntSldD> EntSldG;
+    int32_t t_MemN = 0;
+    std::vector<std::u16string> t_Mem;
+    int32_t t_PLineN = 0;
+    std::vector<TJwwPLine> t_PLine;
+    int32_t aCol = 0, aSCol = 0;
+
+    // The attributes of entity order entry `e` (its kind's list element), or
+    // nullptr when the entry names no stored entity.
+    const TJwwEntAttr* EntAttrOf(const TJwwEntNo& e) const;
+};
+
+}  // namespace jw
