@@ -56,6 +56,8 @@ bool RemoveFile(const std::u16string& fileName);
 // false elsewhere unless a test holds it through EscapeSeam).
 bool EscapePressed();
 
-constexpr int32_t MakeRGB(int32_t r, int32_t g, int32_t b) { return r + 256 * g + 65536 * b; }
+constexpr int32_t MakeRGB(int32_t r, int32_t g, int32_t b) {
+    return r + 256 * g + 65536 * b;
+}
 
 }  // namespace jw

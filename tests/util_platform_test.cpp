@@ -1,0 +1,85 @@
+// The platform seams: run natively and, in the Windows build, under Wine with
+// the Japanese locale (ANSI code page 932).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "util/MyFunc.hpp"
+#include "util/Platform.hpp"
+
+namespace jw {
+namespace {
+
+std::u16string TempDir() {
+#ifdef _WIN32
+    const char* t = std::getenv("TEMP");
+    std::string d = t ? t : ".";
+    return platform::Utf8Decode(d) + u"\\";
+#else
+    const char* t = std::getenv("TMPDIR");
+    std::string d = t ? t : "/tmp";
+    return platform::Utf8Decode(d) + u"/";
+#endif
+}
+
+TEST(Platform, Cp932RoundTrip) {
+    const std::u16string text = u"レイヤ名 ＡＢＣ 漢字 ｶﾅ abc";
+    const std::string bytes = platform::AnsiEncode(text);
+    // "レ" is 83 8C in code page 932.
+    ASSERT_GE(bytes.size(), 2u);
+    EXPECT_EQ('\x83', bytes[0]);
+    EXPECT_EQ('\x8C', bytes[1]);
+    EXPECT_EQ(text, platform::AnsiDecode(bytes));
+}
+
+TEST(Platform, InvalidBytesNeverFail) {
+    // A lone lead byte at the end and invalid bytes decode to something, never crash.
+    const std::u16string decoded = platform::AnsiDecode(std::string("ab\x81", 3));
+    EXPECT_EQ(u"ab", decoded.substr(0, 2));
+    EXPECT_EQ(u"a\uFFFDb", platform::Utf8Decode("a\xFF"
+                                                "b"));
+    EXPECT_EQ(u"\uFFFD", platform::Utf8Decode("\xE3\x81"));
+    EXPECT_EQ(u"\xD842\xDFB7", platform::Utf8Decode("\xF0\xA0\xAE\xB7"));
+    EXPECT_EQ("\xF0\xA0\xAE\xB7", platform::Utf8Encode(u"\xD842\xDFB7"));
+}
+
+TEST(Platform, UpperCaseForTextToBool) {
+    EXPECT_EQ(u"TRUE", platform::UpperCase(u"true"));
+    EXPECT_EQ(u"ON", platform::UpperCase(u"on"));
+    EXPECT_EQ(u"ＡＢ", platform::UpperCase(u"ａｂ"));
+    EXPECT_TRUE(TextToBool(u"on"));
+    EXPECT_TRUE(TextToBool(u"True"));
+}
+
+TEST(Platform, FilesWithJapaneseNames) {
+    const std::u16string dir = TempDir();
+    const std::u16string name =
+        dir + u"jw_util_テスト_" + IntToText(std::rand() % 100000) + u".txt";
+    EXPECT_FALSE(FileThere(u""));
+    EXPECT_FALSE(RemoveFile(u""));
+    EXPECT_FALSE(FileThere(name));
+    EXPECT_FALSE(RemoveFile(name));  // missing file
+    ASSERT_TRUE(platform::WriteWholeFile(name, "abc\r\n"));
+    EXPECT_TRUE(FileThere(name));
+    std::string got;
+    ASSERT_TRUE(platform::ReadWholeFile(name, got));
+    EXPECT_EQ("abc\r\n", got);
+    EXPECT_TRUE(RemoveFile(name));
+    EXPECT_FALSE(FileThere(name));
+    EXPECT_FALSE(platform::ReadWholeFile(name, got));
+    EXPECT_TRUE(got.empty());
+
+    // A folder is not a file, and is not removed by RemoveFile.
+    EXPECT_FALSE(FileThere(dir.substr(0, dir.size() - 1)));
+    EXPECT_FALSE(RemoveFile(dir.substr(0, dir.size() - 1)));
+}
+
+TEST(Platform, ExecutablePathNamesThisProgram) {
+    const std::u16string exe = platform::ExecutablePath();
+    EXPECT_NE(-1, TextPos(u"util_test", exe));
+    EXPECT_TRUE(FileThere(exe));
+}
+
+}  // namespace
+}  // namespace jw

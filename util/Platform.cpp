@@ -1,0 +1,372 @@
+#include "util/Platform.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <errno.h>
+#include <iconv.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cwctype>
+#endif
+
+namespace jw::platform {
+
+std::u16string Utf8Decode(std::string_view bytes) {
+    std::u16string out;
+    out.reserve(bytes.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const size_t n = bytes.size();
+    size_t i = 0;
+    while (i < n) {
+        const unsigned c = p[i];
+        if (c < 0x80) {
+            out.push_back(static_cast<char16_t>(c));
+            ++i;
+            continue;
+        }
+        int extra = 0;
+        uint32_t cp = 0;
+        uint32_t min = 0;
+        if (c >= 0xC2 && c <= 0xDF) {
+            extra = 1, cp = c & 0x1F, min = 0x80;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            extra = 2, cp = c & 0x0F, min = 0x800;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            extra = 3, cp = c & 0x07, min = 0x10000;
+        } else {
+            out.push_back(u'\uFFFD');
+            ++i;
+            continue;
+        }
+        size_t k = 1;
+        bool ok = true;
+        for (; k <= static_cast<size_t>(extra); ++k) {
+            if (i + k >= n || (p[i + k] & 0xC0) != 0x80) {
+                ok = false;
+                break;
+            }
+            cp = (cp << 6) | (p[i + k] & 0x3F);
+        }
+        if (!ok || cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+            out.push_back(u'\uFFFD');
+            i += k;  // the lead byte and the continuation bytes seen so far
+            continue;
+        }
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+        } else {
+            out.push_back(static_cast<char16_t>(cp));
+        }
+        i += static_cast<size_t>(extra) + 1;
+    }
+    return out;
+}
+
+std::string Utf8Encode(std::u16string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    const size_t n = text.size();
+    for (size_t i = 0; i < n; ++i) {
+        uint32_t cp = text[i];
+        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < n && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00u);
+            ++i;
+        } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+            cp = 0xFFFD;
+        }
+        if (cp < 0x80) {
+            out.push_back(static_cast<char>(cp));
+        } else if (cp < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else if (cp < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        }
+    }
+    return out;
+}
+
+#ifdef _WIN32
+
+namespace {
+std::wstring Wide(const std::u16string& s) {
+    return std::wstring(s.begin(), s.end());
+}
+}  // namespace
+
+std::u16string UpperCase(std::u16string_view text) {
+    std::wstring w(text.begin(), text.end());
+    if (!w.empty()) CharUpperBuffW(w.data(), static_cast<DWORD>(w.size()));
+    return std::u16string(w.begin(), w.end());
+}
+
+std::u16string AnsiDecode(std::string_view bytes) {
+    if (bytes.empty()) return {};
+    const int n =
+        MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+    std::wstring w(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), w.data(), n);
+    return std::u16string(w.begin(), w.end());
+}
+
+std::string AnsiEncode(std::u16string_view text) {
+    if (text.empty()) return {};
+    const std::wstring w(text.begin(), text.end());
+    const int n = WideCharToMultiByte(CP_ACP, 0, w.data(), static_cast<int>(w.size()), nullptr, 0,
+                                      nullptr, nullptr);
+    std::string out(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(CP_ACP, 0, w.data(), static_cast<int>(w.size()), out.data(), n, nullptr,
+                        nullptr);
+    return out;
+}
+
+bool FileExists(const std::u16string& path) {
+    const DWORD a = GetFileAttributesW(Wide(path).c_str());
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+bool DeleteFileAt(const std::u16string& path) {
+    return DeleteFileW(Wide(path).c_str()) != 0;
+}
+
+bool ReadWholeFile(const std::u16string& path, std::string& out) {
+    out.clear();
+    HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    LARGE_INTEGER size{};
+    bool ok = GetFileSizeEx(h, &size) != 0;
+    if (ok) {
+        out.resize(static_cast<size_t>(size.QuadPart));
+        size_t done = 0;
+        while (ok && done < out.size()) {
+            DWORD got = 0;
+            const DWORD want = static_cast<DWORD>(std::min<size_t>(out.size() - done, 1u << 30));
+            ok = ReadFile(h, out.data() + done, want, &got, nullptr) != 0;
+            if (ok && got == 0) break;
+            done += got;
+        }
+        out.resize(done);
+    }
+    CloseHandle(h);
+    if (!ok) out.clear();
+    return ok;
+}
+
+bool WriteWholeFile(const std::u16string& path, std::string_view bytes) {
+    HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    bool ok = true;
+    size_t done = 0;
+    while (ok && done < bytes.size()) {
+        DWORD put = 0;
+        const DWORD want = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 30));
+        ok = WriteFile(h, bytes.data() + done, want, &put, nullptr) != 0 && put > 0;
+        done += put;
+    }
+    ok = CloseHandle(h) != 0 && ok;
+    return ok;
+}
+
+bool ReplaceFile(const std::u16string& from, const std::u16string& to) {
+    return MoveFileExW(Wide(from).c_str(), Wide(to).c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+std::u16string ExecutablePath() {
+    std::wstring buf(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
+        if (n == 0) return {};
+        if (n < buf.size()) {
+            buf.resize(n);
+            break;
+        }
+        buf.resize(buf.size() * 2);
+    }
+    return std::u16string(buf.begin(), buf.end());
+}
+
+bool EscapeKeyDown() {
+    return (GetAsyncKeyState(VK_ESCAPE) & 0x8000) != 0;
+}
+
+#else  // portable implementation
+
+namespace {
+
+std::string Native(const std::u16string& path) {
+    return Utf8Encode(path);
+}
+
+char16_t UpperUnit(char16_t c) {
+    if (c >= u'a' && c <= u'z') return static_cast<char16_t>(c - 32);
+    if (c >= 0xFF41 && c <= 0xFF5A) return static_cast<char16_t>(c - 0x20);  // full-width
+    if (c >= 0xD800 && c <= 0xDFFF) return c;
+    if (c >= 0x80) {
+        const auto u = std::towupper(static_cast<wint_t>(c));
+        if (u <= 0xFFFF) return static_cast<char16_t>(u);
+    }
+    return c;
+}
+
+}  // namespace
+
+std::u16string UpperCase(std::u16string_view text) {
+    std::u16string r(text);
+    for (auto& c : r) c = UpperUnit(c);
+    return r;
+}
+
+std::u16string AnsiDecode(std::string_view bytes) {
+    std::u16string out;
+    if (bytes.empty()) return out;
+    iconv_t cd = iconv_open("UTF-16LE", "CP932");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return Utf8Decode(bytes);
+    std::string buf(bytes.size() * 2 + 16, '\0');
+    char* in = const_cast<char*>(bytes.data());
+    size_t inLeft = bytes.size();
+    char* outp = buf.data();
+    size_t outLeft = buf.size();
+    out.reserve(bytes.size());
+    auto flush = [&] {
+        const size_t produced = static_cast<size_t>(outp - buf.data()) / 2;
+        for (size_t k = 0; k < produced; ++k) {
+            out.push_back(static_cast<char16_t>(static_cast<unsigned char>(buf[2 * k]) |
+                                                (static_cast<unsigned char>(buf[2 * k + 1]) << 8)));
+        }
+        outp = buf.data();
+        outLeft = buf.size();
+    };
+    while (inLeft > 0) {
+        const size_t r = iconv(cd, &in, &inLeft, &outp, &outLeft);
+        flush();
+        if (r == static_cast<size_t>(-1)) {
+            if (errno == E2BIG) continue;
+            // EILSEQ or EINVAL (truncated at the end): one replacement per bad byte.
+            out.push_back(u'\uFFFD');
+            ++in;
+            --inLeft;
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        }
+    }
+    iconv_close(cd);
+    return out;
+}
+
+std::string AnsiEncode(std::u16string_view text) {
+    std::string out;
+    if (text.empty()) return out;
+    iconv_t cd = iconv_open("CP932", "UTF-16LE");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return Utf8Encode(text);
+    std::string in16;
+    in16.reserve(text.size() * 2);
+    for (char16_t c : text) {
+        in16.push_back(static_cast<char>(c & 0xFF));
+        in16.push_back(static_cast<char>(c >> 8));
+    }
+    char* in = in16.data();
+    size_t inLeft = in16.size();
+    std::string buf(text.size() * 2 + 16, '\0');
+    while (inLeft > 0) {
+        char* outp = buf.data();
+        size_t outLeft = buf.size();
+        const size_t r = iconv(cd, &in, &inLeft, &outp, &outLeft);
+        out.append(buf.data(), static_cast<size_t>(outp - buf.data()));
+        if (r == static_cast<size_t>(-1) && errno != E2BIG) {
+            // A character without a code: "?" in its place (a surrogate pair as one).
+            out.push_back('?');
+            const auto c = static_cast<char16_t>(static_cast<unsigned char>(in[0]) |
+                                                 (static_cast<unsigned char>(in[1]) << 8));
+            size_t skip = 2;
+            if (c >= 0xD800 && c <= 0xDBFF && inLeft >= 4) skip = 4;
+            if (inLeft < skip) skip = inLeft;
+            in += skip;
+            inLeft -= skip;
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        }
+    }
+    iconv_close(cd);
+    return out;
+}
+
+bool FileExists(const std::u16string& path) {
+    struct stat st {};
+    return stat(Native(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool DeleteFileAt(const std::u16string& path) {
+    const std::string p = Native(path);
+    struct stat st {};
+    if (lstat(p.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+    return unlink(p.c_str()) == 0;
+}
+
+bool ReadWholeFile(const std::u16string& path, std::string& out) {
+    out.clear();
+    FILE* f = std::fopen(Native(path).c_str(), "rb");
+    if (f == nullptr) return false;
+    struct stat st {};
+    if (fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode))
+        out.reserve(static_cast<size_t>(st.st_size));
+    char buf[1 << 16];
+    bool ok = true;
+    for (;;) {
+        const size_t got = std::fread(buf, 1, sizeof buf, f);
+        out.append(buf, got);
+        if (got < sizeof buf) {
+            ok = std::ferror(f) == 0;
+            break;
+        }
+    }
+    std::fclose(f);
+    if (!ok) out.clear();
+    return ok;
+}
+
+bool WriteWholeFile(const std::u16string& path, std::string_view bytes) {
+    FILE* f = std::fopen(Native(path).c_str(), "wb");
+    if (f == nullptr) return false;
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    ok = std::fflush(f) == 0 && ok;
+    ok = std::fclose(f) == 0 && ok;
+    return ok;
+}
+
+bool ReplaceFile(const std::u16string& from, const std::u16string& to) {
+    return std::rename(Native(from).c_str(), Native(to).c_str()) == 0;
+}
+
+std::u16string ExecutablePath() {
+    char buf[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return {};
+    return Utf8Decode(std::string_view(buf, static_cast<size_t>(n)));
+}
+
+bool EscapeKeyDown() {
+    return false;
+}
+
+#endif
+
+}  // namespace jw::platform
