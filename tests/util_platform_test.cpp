@@ -11,16 +11,11 @@
 namespace jw {
 namespace {
 
+// The folder of the test program itself: writable in both builds.
 std::u16string TempDir() {
-#ifdef _WIN32
-    const char* t = std::getenv("TEMP");
-    std::string d = t ? t : ".";
-    return platform::Utf8Decode(d) + u"\\";
-#else
-    const char* t = std::getenv("TMPDIR");
-    std::string d = t ? t : "/tmp";
-    return platform::Utf8Decode(d) + u"/";
-#endif
+    const std::u16string exe = platform::ExecutablePath();
+    const size_t slash = exe.find_last_of(u"/\\");
+    return exe.substr(0, slash + 1);
 }
 
 TEST(Platform, Cp932RoundTrip) {
