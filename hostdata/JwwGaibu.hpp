@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace jw {
@@ -138,6 +139,8 @@ enum : int32_t {
     kKindSldG = 15,
 };
 
+class TempFileReader;  // hostdata/JwwGaibu.cpp: the decoder, tokenizer and keyword rules
+
 class TJGdata {
 public:
     TJGdata();  // Create: constructs and runs DataInit
@@ -158,7 +161,33 @@ public:
     // left as it was and MojiCode is false).
     bool OpenTempFile(const std::u16string& fn);
 
+    // The same reading from bytes in memory, as OpenTempFile does once the
+    // file is open: byte-order mark, MojiCode, line splitting, every line.
+    // Always true. Used by the fuzz target and the tests. `blockBytes` is the
+    // size of the blocks the text is decoded in (0: the reader's 1 MiB, as
+    // for a file); small blocks exercise the cuts between blocks.
+    bool ReadTempText(std::string_view bytes, size_t blockBytes = 0);
+
+    // A read-only copy of the private reader/writer state (the w_ fields),
+    // for tests and diagnostics.
+    struct WState {
+        bool FlgLGrp, FlgLay, FlgCol, FlgLtp, FlgWid, FlgMjs, FlgMbs, FlgFont, FlgPCol, FlgSCol;
+        int32_t IPNo, LGrp, Lay, Col, Ltp, Wid, Mjs;
+        double MjsW, MjsH, MjsD;
+        int32_t MjsC, Mbs;
+        std::u16string Font;
+        int32_t Attr, CrvNo;
+        bool CrvFl, DimFl;
+        int32_t PtCol, SlCol;
+    };
+    WState State() const;
+
 private:
+    friend class TempFileReader;
+    // Tokenizes one line (without its line end) and applies the first rule
+    // that matches (Part 2.2).
+    void ReadTempLine(std::u16string_view line);
+
     bool w_FlgLGrp = true, w_FlgLay = true, w_FlgCol = true, w_FlgLtp = true, w_FlgWid = true,
          w_FlgMjs = true, w_FlgMbs = true, w_FlgFont = true, w_FlgPCol = true, w_FlgSCol = true;
     int32_t w_IPNo = 0;
