@@ -1,0 +1,272 @@
+#include "app/Unit1.hpp"
+
+#include <string>
+#include <vector>
+
+#include "util/MyFunc.hpp"
+#include "util/Platform.hpp"
+
+namespace jw::app {
+
+std::u16string ExeDir;
+
+namespace {
+
+bool IsSeparator(char16_t c) {
+    return c == u'\\' || c == u'/' || c == u':';
+}
+
+// Decodes the settings file: a byte order mark (UTF-8, UTF-16 LE or BE)
+// selects the encoding, text without one is in the ANSI code page.
+std::u16string DecodeText(std::string_view bytes) {
+    auto starts = [&](std::string_view bom) { return bytes.substr(0, bom.size()) == bom; };
+    if (starts("\xEF\xBB\xBF")) return platform::Utf8Decode(bytes.substr(3));
+    const bool le = starts("\xFF\xFE");
+    if (le || starts("\xFE\xFF")) {
+        std::u16string text;
+        text.reserve(bytes.size() / 2);
+        for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
+            const auto a = static_cast<unsigned char>(bytes[i]);
+            const auto b = static_cast<unsigned char>(bytes[i + 1]);
+            text.push_back(static_cast<char16_t>(le ? a | b << 8 : b | a << 8));
+        }
+        return text;
+    }
+    return platform::AnsiDecode(bytes);
+}
+
+// Lines end at CR LF, CR or LF; a final line end starts no further line.
+std::vector<std::u16string> SplitLines(std::u16string_view text) {
+    std::vector<std::u16string> lines;
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c != u'\r' && c != u'\n') continue;
+        lines.emplace_back(text.substr(start, i - start));
+        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+        start = i + 1;
+    }
+    if (start < text.size()) lines.emplace_back(text.substr(start));
+    return lines;
+}
+
+}  // namespace
+
+std::u16string FolderOf(std::u16string_view path) {
+    size_t n = path.size();
+    while (n > 0 && !IsSeparator(path[n - 1])) --n;
+    return std::u16string(path.substr(0, n));
+}
+
+std::u16string ChangeFileExt(std::u16string_view path, std::u16string_view ext) {
+    const size_t nameStart = FolderOf(path).size();
+    const size_t dot = path.rfind(u'.');
+    const size_t stem = dot != std::u16string_view::npos && dot >= nameStart ? dot : path.size();
+    return std::u16string(path.substr(0, stem)) + std::u16string(ext);
+}
+
+const std::array<std::u16string_view, 31>& TForm1::Memo1Lines() {
+    static const std::array<std::u16string_view, 31> lines = {
+        u"レイヤ別の要素数表示、",
+        u"レイヤＧ別の要素数表示、",
+        u"線色別の要素数表示、",
+        u"線種別の要素数表示、",
+        u"線幅別の要素数表示、",
+        u"を行う事が出来ます",
+        u"※要素の種類によっては",
+        u"　線色・線種を持たない",
+        u"　ものもあります",
+        u"※線幅別の要素数表示は、",
+        u"　行数がかなり多いため、",
+        u"　Excelへ送信する際には",
+        u"　データ数がある行のみ",
+        u"　データ送信します。",
+        u"　",
+        u"※Excel で罫線等は作図",
+        u"　しません。文字のみです。",
+        u"※Excelでの書式設定は",
+        u"　表示形式の分類を",
+        u"　「文字列」としています。",
+        u"　",
+        u"",
+        u"◆ブロック図形内のものは",
+        u"　処理出来ませんので",
+        u"　御注意下さい。",
+        u"　ブロック編集内で行う",
+        u"　場合には、本ソフトを",
+        u"　Jw_cadのインストール・",
+        u"　フォルダに配置して",
+        u"　実行を行う必要がある",
+        u"　場合があります。",
+    };
+    return lines;
+}
+
+TForm1::TForm1(IFormPlatform& platform)
+    : Label1(View.Label[0]),
+      Label2(View.Label[1]),
+      Label3(View.Label[2]),
+      Label4(View.Label[3]),
+      Label5(View.Label[4]),
+      Label6(View.Label[5]),
+      Label7(View.Label[6]),
+      Label8(View.Label[7]),
+      Label9(View.Label[8]),
+      Label10(View.Label[9]),
+      Label11(View.Label[10]),
+      Label12(View.Label[11]),
+      Label13(View.Label[12]),
+      SG1(View.SG[0]),
+      SG2(View.SG[1]),
+      SG3(View.SG[2]),
+      SG4(View.SG[3]),
+      SG5(View.SG[4]),
+      platform_(platform) {
+    Button1.Caption = u"ＯＫ (&Y)";
+    Button2.Caption = u"キャンセル (&N)";
+    Button2.Visible = false;
+    GroupBox1.Caption = u"いずれかを選択し実行して下さい";
+    RadioButton1.Caption = u"新規でEXCEL起動";
+    RadioButton1.Checked = true;
+    RadioButton2.Caption = u"ファイル選択をしてEXCEL起動";
+    RadioButton3.Caption = u"既に起動しているEXCELと接続";
+    LabelFName.Caption = kFileNameCaption;
+    ButtonExe.Caption = u"実行";
+    Button3.Caption = u"現在PageをEXCELへ";
+    Button3.Enabled = false;
+    Label14.Caption = u"EXCELが起動したら／EXCELと接続したら、";
+    Label15.Caption = u"EXCELで表を挿入する位置(左上)を選択し［EXCELへ］をクリックして下さい。";
+    for (int32_t i = 0; i < TPageControl::kPageCount; ++i)
+        PageControl1.PageCaptions[static_cast<size_t>(i)] = u"Page(&" + IntToText(i + 1) + u")";
+    Panel3.Caption = u"レイヤグループ・レイヤ別 要素数";
+    Panel4.Caption = u"レイヤグループ別 要素数";
+    Panel5.Caption = u"線色別 要素数";
+    Panel6.Caption = u"線種別 要素数";
+    Panel7.Caption = u"線幅別 要素数";
+    OpenDialog1.Filter = u"エクセルブック (*.xls;*.xlsx)|*.xls;*.xlsx";
+
+    SetDesignState(View);
+    View.ShowStatus = [this](std::u16string_view text) { ShowStatus(text); };
+    View.ShowFirstPage = [this] {
+        PageControl1.ActivePageIndex = 0;
+        platform_.ShowActivePage();
+    };
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::ShowStatus(std::u16string_view text) {
+    LabelM.Caption = text;
+    platform_.RepaintLabel(LabelM);
+}
+
+void TForm1::SelectRadio(TRadioButton& button) {
+    for (TRadioButton* b : {&RadioButton1, &RadioButton2, &RadioButton3}) b->Checked = b == &button;
+}
+
+void TForm1::FormShow() {
+    const std::u16string exe = platform_.ExecutablePath();
+    ExeDir = FolderOf(exe);
+    DatFile = ChangeFileExt(exe, u".dat");
+    OpenDatFile();
+    platform_.PlaceWindow({Fmx, Fmy, Fmw, Fmh});
+    LabelM.Caption.clear();
+    platform_.RepaintLabel(LabelM);
+    OKflag = false;
+    JG = std::make_unique<TJGdata>();
+    tempFileRead_ = JG->OpenTempFile(ExeDir + std::u16string(kTempFileName));
+    // A file that failed part-way counts as no file at all.
+    if (!tempFileRead_) JG = std::make_unique<TJGdata>();
+    JG->S_Init();
+    Timer1.Interval = kCountDelayMs;
+    Timer1.Enabled = true;
+    platform_.TimerChanged(Timer1);
+}
+
+void TForm1::Timer1Timer() {
+    Timer1.Enabled = false;
+    platform_.TimerChanged(Timer1);
+    CountElements();
+}
+
+void TForm1::CountElements() {
+    if (!JG) return;
+    jw::app::CountElements(*JG, View);
+    if (!tempFileRead_) ShowStatus(kTempFileUnreadable);
+}
+
+void TForm1::Button1Click() {
+    OKflag = true;
+    platform_.CloseWindow();
+}
+
+void TForm1::Button2Click() {
+    OKflag = false;
+    platform_.CloseWindow();
+}
+
+void TForm1::FormClose() {
+    Timer1.Enabled = false;
+    platform_.TimerChanged(Timer1);
+    if (OKflag) {
+        const TWindowRect r = platform_.WindowRect();
+        Fmx = r.Left;
+        Fmy = r.Top;
+        Fmw = r.Width;
+        Fmh = r.Height;
+        SaveDatFile();
+    }
+    JG.reset();
+    if (!FExcelObj.Empty()) {
+        FWorkBook.Clear();
+        FWorkSheet.Clear();
+        FExcelObj.Clear();
+    }
+}
+
+void TForm1::OpenDatFile() {
+    Fmx = kDefaultLeft;
+    Fmy = kDefaultTop;
+    Fmw = kDefaultWidth;
+    Fmh = kDefaultHeight;
+    SelectRadio(RadioButton1);
+    LabelFName.Caption = kFileNameCaption;
+
+    if (!platform::FileExists(DatFile)) return;
+    std::string bytes;
+    if (!platform::ReadWholeFile(DatFile, bytes)) return;
+    const std::vector<std::u16string> lines = SplitLines(DecodeText(bytes));
+
+    int32_t* const geometry[] = {&Fmx, &Fmy, &Fmw, &Fmh};
+    TRadioButton* const radios[] = {&RadioButton1, &RadioButton2, &RadioButton3};
+    for (size_t i = 0; i < lines.size() && i < 8; ++i) {
+        if (i < 4) {
+            *geometry[i] = TextToInt(lines[i]);
+        } else if (i < 7) {
+            TRadioButton& b = *radios[i - 4];
+            if (TextToBool(lines[i]))
+                SelectRadio(b);
+            else
+                b.Checked = false;
+        } else {
+            LabelFName.Caption = lines[i];
+        }
+    }
+    if (Fmw < kMinWidth) Fmw = kMinWidth;
+    if (Fmh < kMinHeight) Fmh = kMinHeight;
+}
+
+void TForm1::SaveDatFile() {
+    std::u16string text;
+    for (int32_t v : {Fmx, Fmy, Fmw, Fmh}) text += IntToText(v) + u"\r\n";
+    for (const TRadioButton* b : {&RadioButton1, &RadioButton2, &RadioButton3})
+        text += BoolToText(b->Checked) + u"\r\n";
+    text += LabelFName.Caption + u"\r\n";
+    const std::string bytes = "\xEF\xBB\xBF" + platform::Utf8Encode(text);
+
+    const std::u16string temp = DatFile + u".tmp";
+    if (platform::WriteWholeFile(temp, bytes) && platform::ReplaceFile(temp, DatFile)) return;
+    if (platform::FileExists(temp)) platform::DeleteFileAt(temp);
+}
+
+}  // namespace jw::app

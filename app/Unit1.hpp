@@ -1,0 +1,185 @@
+// The main window: its controls as portable models, the start-up and close
+// sequence, the settings file and the one-shot timer that starts the count.
+//
+// TForm1 does the work; the desktop behind it (a Win32 window, or a fake in
+// the tests) is reached through IFormPlatform and only draws the models and
+// forwards events to the handlers.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "app/Automation.hpp"
+#include "app/Controls.hpp"
+#include "app/Count.hpp"
+#include "hostdata/JwwGaibu.hpp"
+
+namespace jw::app {
+
+class IExcelPlatform;
+
+inline constexpr std::u16string_view kAppTitle = u"k481－要素数表示→EXCEL";
+inline constexpr std::u16string_view kFileNameCaption = u"ファイル名：";
+inline constexpr std::u16string_view kTempFileName = u"JWC_TEMP.TXT";
+inline constexpr std::u16string_view kTempFileUnreadable = u"JWC_TEMP.TXTを読み込めませんでした";
+
+// Window geometry used when no settings file says otherwise, and the
+// smallest size a settings file may give.
+inline constexpr int32_t kDefaultLeft = 50;
+inline constexpr int32_t kDefaultTop = 50;
+inline constexpr int32_t kDefaultWidth = 475;
+inline constexpr int32_t kDefaultHeight = 475;
+inline constexpr int32_t kMinWidth = 475;
+inline constexpr int32_t kMinHeight = 200;
+inline constexpr uint32_t kCountDelayMs = 500;
+
+// Outer rectangle of the window in screen pixels, frame included.
+struct TWindowRect {
+    int32_t Left = 0;
+    int32_t Top = 0;
+    int32_t Width = 0;
+    int32_t Height = 0;
+    friend bool operator==(const TWindowRect&, const TWindowRect&) = default;
+};
+
+struct TGroupBox {
+    std::u16string Caption;
+    bool Enabled = true;
+};
+
+struct TPanel {
+    std::u16string Caption;
+};
+
+// Pages 0 .. 5: TabSheet1 (summary labels) and TabSheet2 .. TabSheet6 (SG1 .. SG5).
+struct TPageControl {
+    static constexpr int32_t kPageCount = 6;
+    int32_t ActivePageIndex = 0;
+    std::array<std::u16string, kPageCount> PageCaptions;
+};
+
+struct TTimer {
+    bool Enabled = false;
+    uint32_t Interval = 1000;
+};
+
+// The workbook picker: filter "description|patterns", the folder it opens in
+// and the preset file name; after a successful Execute, FileName holds the
+// chosen file's full path.
+struct TOpenDialog {
+    std::u16string Filter;
+    std::u16string InitialDir;
+    std::u16string FileName;
+};
+
+// What the window needs from the desktop it runs on.
+class IFormPlatform {
+  public:
+    virtual ~IFormPlatform() = default;
+    // Full path of the running program file.
+    virtual std::u16string ExecutablePath() = 0;
+    virtual void PlaceWindow(const TWindowRect& rect) = 0;
+    virtual TWindowRect WindowRect() = 0;
+    // Draws the label's caption now, without waiting for the message loop.
+    virtual void RepaintLabel(const TLabel& label) = 0;
+    // Shows the page control's active page.
+    virtual void ShowActivePage() = 0;
+    // Starts the close sequence; FormClose runs as part of it.
+    virtual void CloseWindow() = 0;
+    // Arms the timer with its interval when Enabled, stops it otherwise.
+    virtual void TimerChanged(const TTimer& timer) = 0;
+};
+
+// Folder of the running program with its trailing separator; set when the
+// window is shown.
+extern std::u16string ExeDir;
+
+// The folder part of a path, trailing separator (or drive colon) included.
+std::u16string FolderOf(std::u16string_view path);
+// The path with its extension (the part from the last "." of the file name)
+// replaced by `ext`; `ext` is appended when the file name has none.
+std::u16string ChangeFileExt(std::u16string_view path, std::u16string_view ext);
+
+class TForm1 {
+  public:
+    explicit TForm1(IFormPlatform& platform);
+    ~TForm1();
+    TForm1(const TForm1&) = delete;
+    TForm1& operator=(const TForm1&) = delete;
+
+    // Fields of the window.
+    std::u16string DatFile;
+    bool OKflag = false;
+    int32_t Fmx = kDefaultLeft;
+    int32_t Fmy = kDefaultTop;
+    int32_t Fmw = kDefaultWidth;
+    int32_t Fmh = kDefaultHeight;
+    OleRef FExcelObj;
+    OleRef FWorkBook;
+    OleRef FWorkSheet;
+    std::unique_ptr<TJGdata> JG;
+
+    // Controls. The summary labels and the grids live in the count view
+    // that the counting pass and the page export share.
+    TButton Button1;
+    TButton Button2;
+    TGroupBox GroupBox1;
+    TRadioButton RadioButton1;
+    TRadioButton RadioButton2;
+    TRadioButton RadioButton3;
+    TLabel LabelFName;
+    TButton ButtonExe;
+    TButton Button3;
+    TLabel Label14;
+    TLabel Label15;
+    TLabel LabelM;
+    TPageControl PageControl1;
+    TPanel Panel3, Panel4, Panel5, Panel6, Panel7;
+    TCountView View;
+    TLabel &Label1, &Label2, &Label3, &Label4, &Label5, &Label6, &Label7, &Label8, &Label9,
+        &Label10, &Label11, &Label12, &Label13;
+    TStringGrid &SG1, &SG2, &SG3, &SG4, &SG5;
+    TTimer Timer1;
+    TOpenDialog OpenDialog1;
+
+    // Set by the Excel side before the window is shown; the handlers of
+    // ButtonExe and Button3 reach Excel and the file dialog through it.
+    IExcelPlatform* ExcelPlatform = nullptr;
+
+    // Event handlers.
+    void FormShow();
+    void FormClose();
+    void Timer1Timer();
+    void Button1Click();
+    void Button2Click();
+    void ButtonExeClick();
+    void Button3Click();
+
+    void OpenDatFile();
+    // Writes the settings next to the old file and swaps it in only once it
+    // is complete: when anything fails the previous file stays as it was and
+    // no partial file is left behind.
+    void SaveDatFile();
+    void CountElements();
+
+    // Sets LabelM and repaints it at once.
+    void ShowStatus(std::u16string_view text);
+
+    // False when the window was shown and JWC_TEMP.TXT could not be read.
+    bool TempFileRead() const { return tempFileRead_; }
+    IFormPlatform& Platform() { return platform_; }
+
+    // The 31 lines of the help text beside the summary labels.
+    static const std::array<std::u16string_view, 31>& Memo1Lines();
+
+  private:
+    void SelectRadio(TRadioButton& button);
+
+    IFormPlatform& platform_;
+    bool tempFileRead_ = true;
+};
+
+}  // namespace jw::app

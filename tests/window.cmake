@@ -1,0 +1,4 @@
+jw_add_test(window_test window_form_test.cpp window_grid_test.cpp LIBS jw_form LABELS window)
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/window_e2e.cmake OPTIONAL)
+endif()

@@ -1,0 +1,365 @@
+// The main window's start-up, close sequence and settings file, driven
+// through a fake desktop in a scratch folder.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Unit1.hpp"
+#include "util/Platform.hpp"
+
+namespace jw::app {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_view_literals;
+
+class FakePlatform : public IFormPlatform {
+  public:
+    std::u16string exePath;
+    std::vector<TWindowRect> placed;
+    TWindowRect current{10, 20, 600, 500};
+    std::vector<std::u16string> repaints;  // LabelM as drawn, in order
+    std::vector<int32_t> timerArms;        // interval per arming, 0 per stop
+    int32_t pagesShown = 0;
+    TForm1* form = nullptr;
+
+    std::u16string ExecutablePath() override { return exePath; }
+    void PlaceWindow(const TWindowRect& r) override { placed.push_back(r); }
+    TWindowRect WindowRect() override { return current; }
+    void RepaintLabel(const TLabel& label) override { repaints.push_back(label.Caption); }
+    void ShowActivePage() override { ++pagesShown; }
+    // Closing runs the window's close handler, as the real window does.
+    void CloseWindow() override {
+        if (form) form->FormClose();
+    }
+    void TimerChanged(const TTimer& t) override {
+        timerArms.push_back(t.Enabled ? static_cast<int32_t>(t.Interval) : 0);
+    }
+};
+
+std::u16string U16(const fs::path& p) {
+    const std::u8string s = p.u8string();
+    return platform::Utf8Decode(
+        std::string_view(reinterpret_cast<const char*>(s.data()), s.size()));
+}
+
+std::string ReadBytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteBytes(const fs::path& p, std::string_view bytes) {
+    std::ofstream(p, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A scratch folder standing in for the program's folder, with the window
+// over a fake desktop whose program file is <folder>/jwcount.exe.
+class WindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir = fs::temp_directory_path() /
+              (std::string("jw-window-") + info->test_suite_name() + "-" + info->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        fake.exePath = U16(dir / "jwcount.exe");
+        form = std::make_unique<TForm1>(fake);
+        fake.form = form.get();
+    }
+    void TearDown() override {
+        form.reset();
+        fs::remove_all(dir);
+    }
+
+    fs::path Dat() const { return dir / "jwcount.dat"; }
+    std::vector<std::u16string> FolderEntries() const {
+        std::vector<std::u16string> names;
+        for (const auto& e : fs::directory_iterator(dir)) names.push_back(U16(e.path().filename()));
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    int32_t CheckedRadio() const {
+        int32_t n = 0;
+        for (const TRadioButton* b :
+             {&form->RadioButton1, &form->RadioButton2, &form->RadioButton3}) {
+            ++n;
+            if (b->Checked) return n;
+        }
+        return 0;
+    }
+
+    fs::path dir;
+    FakePlatform fake;
+    std::unique_ptr<TForm1> form;
+};
+
+const std::string kBom = "\xEF\xBB\xBF";
+
+TEST_F(WindowTest, ReadsSettingsFile) {
+    struct Case {
+        const char* name;
+        bool exists;  // false: no settings file
+        std::string_view bytes;
+        TWindowRect rect;
+        int32_t radio;  // 1..3, 0 none
+        std::u16string caption;
+    };
+    const std::u16string def(kFileNameCaption);
+    const Case cases[] = {
+        {"no file", false, {}, {50, 50, 475, 475}, 1, def},
+        {"empty file", true, "", {50, 50, 475, 475}, 1, def},
+        {"full file",
+         true,
+         "\xEF\xBB\xBF-5\r\n120\r\n800\r\n600\r\n0\r\n1\r\n0\r\nD:\\作業\\集計.xlsx\r\n",
+         {-5, 120, 800, 600},
+         2,
+         u"D:\\作業\\集計.xlsx"},
+        // Too small a size is raised; a position is never limited.
+        {"small size", true, "-20\r\n30\r\n300\r\n150\r\n", {-20, 30, 475, 200}, 1, def},
+        {"not numbers", true, "x\r\n\r\nwide\r\n1e3\r\n", {0, 0, 475, 200}, 1, def},
+        // Among the choice lines the last true one wins; all false selects none.
+        {"last true wins",
+         true,
+         "1\r\n2\r\n500\r\n400\r\n0\r\n1\r\n1\r\n",
+         {1, 2, 500, 400},
+         3,
+         def},
+        {"none chosen",
+         true,
+         "1\r\n2\r\n500\r\n400\r\n0\r\n0\r\n0\r\nx\r\n",
+         {1, 2, 500, 400},
+         0,
+         u"x"},
+        {"five lines", true, "1\r\n2\r\n500\r\n400\r\n0", {1, 2, 500, 400}, 0, def},
+        {"extra lines ignored",
+         true,
+         "1\r\n2\r\n500\r\n400\r\n1\r\n0\r\n0\r\nname\r\n9\r\n1\r\n",
+         {1, 2, 500, 400},
+         1,
+         u"name"},
+        {"empty caption line",
+         true,
+         "1\r\n2\r\n500\r\n400\r\n1\r\n0\r\n0\r\n\r\n",
+         {1, 2, 500, 400},
+         1,
+         u""},
+        {"LF and CR line ends",
+         true,
+         "7\n8\r900\r\n700\n0\r0\n1\nabc",
+         {7, 8, 900, 700},
+         3,
+         u"abc"},
+        // Without a byte order mark the text is in the ANSI code page (932).
+        {"ANSI",
+         true,
+         "1\r\n2\r\n500\r\n400\r\n0\r\n1\r\n0\r\nC:\\\x8E\x91\x97\xBF.xls\r\n",
+         {1, 2, 500, 400},
+         2,
+         u"C:\\資料.xls"},
+        {"UTF-16LE",
+         true,
+         "\xFF\xFE"
+         "9\0\r\0\n\0"
+         "8\0\r\0\n\0"sv,
+         {9, 8, 475, 475},
+         1,
+         def},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(Dat());
+        if (c.exists) WriteBytes(Dat(), c.bytes);
+        fake.placed.clear();
+        form->FormShow();
+        EXPECT_EQ(U16(Dat()), form->DatFile);
+        ASSERT_EQ(1u, fake.placed.size());
+        EXPECT_EQ(c.rect, fake.placed[0]);
+        EXPECT_EQ(c.rect, (TWindowRect{form->Fmx, form->Fmy, form->Fmw, form->Fmh}));
+        EXPECT_EQ(c.radio, CheckedRadio());
+        EXPECT_EQ(c.caption, form->LabelFName.Caption);
+    }
+}
+
+TEST_F(WindowTest, OkSavesExactFileAndNextStartRestoresIt) {
+    form->FormShow();
+    form->RadioButton2.Checked = true;
+    form->RadioButton1.Checked = false;
+    form->LabelFName.Caption = u"C:\\図面\\k481.xlsx";
+    fake.current = {-8, 31, 912, 640};
+    form->Button1Click();
+
+    EXPECT_EQ(kBom + "-8\r\n31\r\n912\r\n640\r\n0\r\n1\r\n0\r\nC:\\図面\\k481.xlsx\r\n",
+              ReadBytes(Dat()));
+    // Only the finished file is left: no temporary beside it.
+    EXPECT_EQ((std::vector<std::u16string>{u"jwcount.dat"}), FolderEntries());
+
+    TForm1 next(fake);
+    fake.placed.clear();
+    next.FormShow();
+    ASSERT_EQ(1u, fake.placed.size());
+    EXPECT_EQ((TWindowRect{-8, 31, 912, 640}), fake.placed[0]);
+    EXPECT_TRUE(next.RadioButton2.Checked);
+    EXPECT_FALSE(next.RadioButton1.Checked || next.RadioButton3.Checked);
+    EXPECT_EQ(u"C:\\図面\\k481.xlsx", next.LabelFName.Caption);
+}
+
+TEST_F(WindowTest, LeavingWithoutOkKeepsFileAsItWas) {
+    // First run: no file, and leaving through the close box creates none.
+    form->FormShow();
+    form->FormClose();
+    EXPECT_FALSE(fs::exists(Dat()));
+
+    const std::string old = "1\r\n2\r\n500\r\n400\r\n0\r\n0\r\n1\r\nkeep\r\nninth\r\n";
+    WriteBytes(Dat(), old);
+    for (const char* way : {"close box", "Button2"}) {
+        SCOPED_TRACE(way);
+        form->FormShow();
+        if (std::string_view(way) == "Button2")
+            form->Button2Click();
+        else
+            form->FormClose();
+        EXPECT_EQ(old, ReadBytes(Dat()));
+    }
+}
+
+TEST_F(WindowTest, FailedSaveLeavesPreviousFile) {
+    const std::string old = kBom + "1\r\n2\r\n500\r\n400\r\n1\r\n0\r\n0\r\nold\r\n";
+    WriteBytes(Dat(), old);
+    form->FormShow();
+    form->LabelFName.Caption = u"new";
+
+    // The new settings cannot be written: the old file stays whole.
+    fs::create_directory(dir / "jwcount.dat.tmp");
+    form->Button1Click();
+    EXPECT_EQ(old, ReadBytes(Dat()));
+    fs::remove(dir / "jwcount.dat.tmp");
+
+    // Written but cannot take the settings file's place: nothing is left over.
+    fs::remove(Dat());
+    fs::create_directory(Dat());
+    form->SaveDatFile();
+    EXPECT_TRUE(fs::is_directory(Dat()));
+    EXPECT_EQ((std::vector<std::u16string>{u"jwcount.dat"}), FolderEntries());
+}
+
+TEST_F(WindowTest, ProgramUnderAnotherNameUsesItsOwnSettingsFile) {
+    fake.exePath = U16(dir / u8"集計.v2.exe");
+    form->FormShow();
+    form->Button1Click();
+    EXPECT_EQ((std::vector<std::u16string>{u"集計.v2.dat"}), FolderEntries());
+}
+
+TEST(WindowPaths, FolderAndExtension) {
+    struct Case {
+        std::u16string path, folder, dat;
+    };
+    const Case cases[] = {
+        {u"C:\\jww\\k481.exe", u"C:\\jww\\", u"C:\\jww\\k481.dat"},
+        {u"C:\\a.b\\k481", u"C:\\a.b\\", u"C:\\a.b\\k481.dat"},
+        {u"/opt/jw/k.481.exe", u"/opt/jw/", u"/opt/jw/k.481.dat"},
+        {u"D:k481.exe", u"D:", u"D:k481.dat"},
+        {u"k481", u"", u"k481.dat"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(platform::Utf8Encode(c.path));
+        EXPECT_EQ(c.folder, FolderOf(c.path));
+        EXPECT_EQ(c.dat, ChangeFileExt(c.path, u".dat"));
+    }
+}
+
+TEST_F(WindowTest, ShowArmsTimerOnceAndTimerCountsOnce) {
+    WriteBytes(dir / "JWC_TEMP.TXT", "0 0 10 10\r\n0 0 20 20\r\n5 5 6 6\r\n");
+    form->LabelM.Caption = u"stale";
+    form->FormShow();
+    EXPECT_EQ(U16(dir) + std::u16string(1, fs::path::preferred_separator), ExeDir);
+    EXPECT_EQ(u"", form->LabelM.Caption);
+    EXPECT_FALSE(form->OKflag);
+    EXPECT_EQ((std::vector<int32_t>{500}), fake.timerArms);
+    EXPECT_EQ(u"線データ数：", form->Label1.Caption);
+
+    form->PageControl1.ActivePageIndex = 4;
+    form->Timer1Timer();
+    EXPECT_EQ((std::vector<int32_t>{500, 0}), fake.timerArms);
+    EXPECT_FALSE(form->Timer1.Enabled);
+    EXPECT_EQ(0, form->PageControl1.ActivePageIndex);
+    EXPECT_EQ(u"線データ数：3", form->Label1.Caption);
+    EXPECT_EQ(u"3", form->SG1.Cells(1, 289));
+    EXPECT_EQ(u"要素数をカウントしました", form->LabelM.Caption);
+    EXPECT_EQ(u"要素数をカウントしました", fake.repaints.back());
+
+    form->FormClose();
+    EXPECT_EQ(nullptr, form->JG);
+    EXPECT_EQ(0, fake.timerArms.back());
+}
+
+TEST_F(WindowTest, MissingTempFileStillCountsAndSaysSo) {
+    form->FormShow();
+    EXPECT_FALSE(form->TempFileRead());
+    form->Timer1Timer();
+    EXPECT_EQ(u"線データ数：0", form->Label1.Caption);
+    EXPECT_EQ(u"0", form->SG5.Cells(1, 30003));
+    EXPECT_EQ(u"JWC_TEMP.TXTを読み込めませんでした", form->LabelM.Caption);
+    EXPECT_EQ(form->LabelM.Caption, fake.repaints.back());
+}
+
+TEST_F(WindowTest, ClosedBeforeTimerFiresStillSaves) {
+    form->FormShow();
+    form->Button1Click();
+    EXPECT_EQ(0, fake.timerArms.back());
+    EXPECT_EQ(u"線データ数：", form->Label1.Caption);
+    EXPECT_TRUE(fs::exists(Dat()));
+}
+
+// Records when each automation object is let go.
+class ReleaseLog : public IAutoObject {
+  public:
+    ReleaseLog(std::vector<std::string>& log, std::string name)
+        : log_(log), name_(std::move(name)) {}
+    ~ReleaseLog() override { log_.push_back(name_); }
+    AutoValue Invoke(std::u16string_view, uint16_t, const std::vector<AutoValue>&) override {
+        return {};
+    }
+
+  private:
+    std::vector<std::string>& log_;
+    std::string name_;
+};
+
+TEST_F(WindowTest, CloseReleasesWorkbookSheetThenExcel) {
+    std::vector<std::string> log;
+    form->FormShow();
+    form->FExcelObj = OleRef(std::make_shared<ReleaseLog>(log, "excel"));
+    form->FWorkSheet = OleRef(std::make_shared<ReleaseLog>(log, "sheet"));
+    form->FWorkBook = OleRef(std::make_shared<ReleaseLog>(log, "book"));
+    form->FormClose();
+    EXPECT_EQ((std::vector<std::string>{"book", "sheet", "excel"}), log);
+    EXPECT_TRUE(form->FExcelObj.Empty() && form->FWorkBook.Empty() && form->FWorkSheet.Empty());
+}
+
+TEST(WindowDesign, ControlsStartAsDesigned) {
+    FakePlatform fake;
+    TForm1 form(fake);
+    EXPECT_TRUE(form.RadioButton1.Checked);
+    EXPECT_FALSE(form.Button3.Enabled);
+    EXPECT_FALSE(form.Button2.Visible);
+    EXPECT_FALSE(form.Timer1.Enabled);
+    EXPECT_EQ(0, form.PageControl1.ActivePageIndex);
+    EXPECT_EQ(u"Page(&6)", form.PageControl1.PageCaptions[5]);
+    EXPECT_EQ(30004, form.SG5.RowCount());
+    EXPECT_EQ(14, form.SG1.ColCount());
+    // Every help line that goes on from the line above starts with an
+    // ideographic space; line 22 is empty.
+    const auto& memo = TForm1::Memo1Lines();
+    EXPECT_EQ(u"", memo[21]);
+    EXPECT_EQ(19, std::count_if(memo.begin(), memo.end(),
+                                [](std::u16string_view l) { return l.starts_with(u'\u3000'); }));
+}
+
+}  // namespace
+}  // namespace jw::app
