@@ -1,0 +1,241 @@
+#include "app/Count.hpp"
+
+#include <algorithm>
+#include <vector>
+
+#include "util/MyFunc.hpp"
+
+namespace jw::app {
+
+namespace {
+
+constexpr int32_t kKinds = 13;
+constexpr int32_t kPollEvery = 100;
+
+// SG1: 16 blocks of 18 rows (16 layers, subtotal, separator), then the total.
+constexpr int32_t kGroupBlock = 18;
+constexpr int32_t kSg1TotalRow = 289;
+constexpr int32_t kSg2TotalRow = 17;
+constexpr int32_t kSg3OtherRow = 267;
+constexpr int32_t kSg4OtherRow = 52;
+constexpr int32_t kSg5OtherRow = 30002;
+constexpr int32_t kMaxWidth = 30000;
+
+char16_t HexDigit(int32_t v) {
+    return static_cast<char16_t>(v < 10 ? u'0' + v : u'A' + (v - 10));
+}
+
+// Integer counts of one grid, rows x 13 kind columns; column 1 is index 0.
+class Counts {
+  public:
+    explicit Counts(int32_t rows) : rows_(rows), n_(static_cast<size_t>(rows) * kKinds, 0) {}
+    int32_t& At(int32_t row, int32_t col) {
+        return n_[static_cast<size_t>(row) * kKinds + static_cast<size_t>(col - 1)];
+    }
+    int32_t Rows() const { return rows_; }
+
+    // Writes the counts into the grid: a count that no entity reached stays
+    // an empty cell unless the row is one that always shows a number.
+    template <typename AlwaysPred>
+    void WriteTo(TStringGrid& g, AlwaysPred always) {
+        const int32_t rows = std::min(rows_, g.RowCount());
+        for (int32_t r = 1; r < rows; ++r) {
+            const bool show = always(r);
+            for (int32_t c = 1; c <= kKinds; ++c) {
+                const int32_t v = At(r, c);
+                if (v != 0 || show) g.Cells(c, r) = IntToText(v);
+            }
+        }
+    }
+
+  private:
+    int32_t rows_;
+    std::vector<int32_t> n_;
+};
+
+void ShowStatus(const TCountView& view, std::u16string_view text) {
+    if (view.ShowStatus) view.ShowStatus(text);
+}
+
+int32_t LabelCount(const TJGdata& JG, int32_t i) {
+    switch (i) {
+        case 0:
+            return JG.EntLineN;
+        case 1:
+            return JG.EntCircN + JG.EntArcN;
+        case 2:
+            return JG.EntTextN;
+        case 3:
+            return JG.EntPntN;
+        case 4:
+            return JG.EntMarkN;
+        case 5:
+            return JG.EntDimN;
+        case 6:
+            return JG.EntBlkN;
+        case 7:
+            return JG.EntSld2N;
+        case 8:
+            return JG.EntSld3N;
+        case 9:
+            return JG.EntSld4N;
+        case 10:
+            return JG.EntSldCN;
+        case 11:
+            return JG.EntSldEN;
+        default:
+            return JG.EntSldON + JG.EntSldGN;
+    }
+}
+
+void WriteKindHeaders(TStringGrid& g) {
+    for (int32_t c = 1; c <= kKinds && c < g.ColCount(); ++c) {
+        g.Cells(c, 0) = std::u16string(kKindHeaders[static_cast<size_t>(c - 1)]);
+    }
+}
+
+void WriteHeaders(TCountView& view) {
+    for (auto& g : view.SG) WriteKindHeaders(g);
+
+    TStringGrid& sg1 = view.SG[0];
+    for (int32_t grp = 0; grp < 16; ++grp) {
+        const int32_t base = grp * kGroupBlock;
+        for (int32_t lay = 0; lay < 16; ++lay) {
+            sg1.Cells(0, base + lay + 1) = {HexDigit(grp), u'-', HexDigit(lay)};
+        }
+        sg1.Cells(0, base + 17) = std::u16string{HexDigit(grp)} + u"－計";
+    }
+    sg1.Cells(0, kSg1TotalRow) = u"合計";
+
+    TStringGrid& sg2 = view.SG[1];
+    for (int32_t grp = 0; grp < 16; ++grp) sg2.Cells(0, grp + 1) = {u'[', HexDigit(grp), u']'};
+    sg2.Cells(0, kSg2TotalRow) = u"合計";
+
+    TStringGrid& sg3 = view.SG[2];
+    for (int32_t r = 1; r <= 10; ++r) sg3.Cells(0, r) = u"線色" + IntToText(r);
+    for (int32_t r = 11; r <= 266; ++r) sg3.Cells(0, r) = u"SXF" + IntToText(r - 10);
+    sg3.Cells(0, kSg3OtherRow) = u"？";
+    sg3.Cells(0, kSg3OtherRow + 1) = u"合計";
+
+    TStringGrid& sg4 = view.SG[3];
+    for (int32_t r = 1; r <= 19; ++r) sg4.Cells(0, r) = u"線種" + IntToText(r);
+    for (int32_t r = 20; r <= 51; ++r) sg4.Cells(0, r) = u"SXF" + IntToText(r - 19);
+    sg4.Cells(0, kSg4OtherRow) = u"？";
+    sg4.Cells(0, kSg4OtherRow + 1) = u"合計";
+
+    TStringGrid& sg5 = view.SG[4];
+    sg5.Cells(0, 0) = u"線幅";
+    for (int32_t r = 1; r <= kMaxWidth + 1; ++r) sg5.Cells(0, r) = IntToText(r - 1);
+    sg5.Cells(0, kSg5OtherRow) = u"？";
+    sg5.Cells(0, kSg5OtherRow + 1) = u"合計";
+}
+
+// Sums rows [first, last] of every column into row `into`.
+void SumRows(Counts& n, int32_t first, int32_t last, int32_t into) {
+    for (int32_t c = 1; c <= kKinds; ++c) {
+        int32_t sum = 0;
+        for (int32_t r = first; r <= last; ++r) sum += n.At(r, c);
+        n.At(into, c) = sum;
+    }
+}
+
+}  // namespace
+
+int32_t KindColumn(int32_t yn) {
+    if (yn < kKindLine || yn > kKindSldG) return 0;
+    if (yn <= kKindCircle) return yn;    // line 1, circle 2
+    if (yn <= kKindSldO) return yn - 1;  // arc shares the circles' column
+    return 13;                           // both ring-solid lists
+}
+
+int32_t ColourRow(int32_t col) {
+    if (col >= 1 && col <= 10) return col;
+    if (col >= 101 && col <= 356) return col - 90;
+    return kSg3OtherRow;
+}
+
+int32_t LineTypeRow(int32_t ltp) {
+    if (ltp >= 1 && ltp <= 19) return ltp;
+    if (ltp >= 31 && ltp <= 62) return ltp - 11;
+    return kSg4OtherRow;
+}
+
+int32_t WidthRow(int32_t wid) {
+    if (wid >= 0 && wid <= kMaxWidth) return wid + 1;
+    return kSg5OtherRow;
+}
+
+void SetDesignState(TCountView& view) {
+    for (size_t i = 0; i < view.Label.size(); ++i) {
+        view.Label[i].Caption = std::u16string(kSummaryCaptions[i]);
+    }
+    for (size_t i = 0; i < view.SG.size(); ++i) {
+        view.SG[i].SetSize(kGridColCount, kGridRowCounts[i]);
+    }
+}
+
+void CountElements(const TJGdata& JG, TCountView& view) {
+    if (view.ShowFirstPage) view.ShowFirstPage();
+    ShowStatus(view, u"要素数をカウントします");
+
+    for (int32_t i = 0; i < kLabelCount; ++i) {
+        view.Label[static_cast<size_t>(i)].Caption += IntToText(LabelCount(JG, i));
+    }
+
+    WriteHeaders(view);
+
+    Counts sg1(kGridRowCounts[0]);
+    Counts sg3(kGridRowCounts[2]);
+    Counts sg4(kGridRowCounts[3]);
+    Counts sg5(kGridRowCounts[4]);
+
+    const int32_t total = JG.EntN;
+    const int32_t stored = static_cast<int32_t>(
+        std::min<size_t>(JG.EntNo.size(), static_cast<size_t>(std::max<int32_t>(total, 0))));
+    const std::u16string ofTotal = u"／" + IntToText(total);
+    for (int32_t m = 0; m < stored; ++m) {
+        if (m % kPollEvery == 0) {
+            ShowStatus(view, u"要素数カウント中(ESC:中断)：" + IntToText(m + 1) + ofTotal);
+            if (EscapePressed()) break;
+        }
+        const TJwwEntNo& e = JG.EntNo[static_cast<size_t>(m)];
+        const int32_t col = KindColumn(e.yn);
+        if (col == 0) continue;
+        const TJwwEntAttr* at = JG.EntAttrOf(e);
+        if (at == nullptr) continue;
+        if (at->LGrp >= 0 && at->LGrp < 16 && at->Lay >= 0 && at->Lay < 16) {
+            ++sg1.At(at->LGrp * kGroupBlock + at->Lay + 1, col);
+        }
+        ++sg3.At(ColourRow(at->Col), col);
+        ++sg4.At(LineTypeRow(at->Ltp), col);
+        ++sg5.At(WidthRow(at->Wid), col);
+    }
+
+    // The grand total first, while only the layer rows hold counts.
+    SumRows(sg1, 1, kSg1TotalRow - 1, kSg1TotalRow);
+    for (int32_t grp = 0; grp < 16; ++grp) {
+        const int32_t base = grp * kGroupBlock;
+        SumRows(sg1, base + 1, base + 16, base + 17);
+    }
+    SumRows(sg3, 1, kSg3OtherRow, kSg3OtherRow + 1);
+    SumRows(sg4, 1, kSg4OtherRow, kSg4OtherRow + 1);
+    SumRows(sg5, 1, kSg5OtherRow, kSg5OtherRow + 1);
+
+    sg1.WriteTo(view.SG[0], [](int32_t r) { return r == kSg1TotalRow || r % kGroupBlock == 17; });
+    sg3.WriteTo(view.SG[2], [](int32_t r) { return r == kSg3OtherRow + 1; });
+    sg4.WriteTo(view.SG[3], [](int32_t r) { return r == kSg4OtherRow + 1; });
+    sg5.WriteTo(view.SG[4], [](int32_t r) { return r == kSg5OtherRow + 1; });
+
+    TStringGrid& sg2 = view.SG[1];
+    const TStringGrid& from = view.SG[0];
+    for (int32_t c = 1; c <= kKinds; ++c) {
+        for (int32_t grp = 0; grp < 16; ++grp) {
+            sg2.Cells(c, grp + 1) = from.Cells(c, grp * kGroupBlock + 17);
+        }
+        sg2.Cells(c, kSg2TotalRow) = from.Cells(c, kSg1TotalRow);
+    }
+
+    ShowStatus(view, u"要素数をカウントしました");
+}
+
+}  // namespace jw::app

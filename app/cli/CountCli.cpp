@@ -1,0 +1,170 @@
+#include "app/cli/CountCli.hpp"
+
+#include <algorithm>
+#include <optional>
+#include <string_view>
+
+#include "app/PageLayout.hpp"
+#include "util/MyFunc.hpp"
+#include "util/Platform.hpp"
+
+namespace jw::app::cli {
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "Usage: jwcount-cli [--page N] [--csv] FILE\n"
+    "Reads FILE as the element counter reads JWC_TEMP.TXT, counts its entities\n"
+    "and prints the cells that sending a page to Excel writes, from cell A1.\n"
+    "  --page N  only page N (1 to 6); without it all six pages in order\n"
+    "  --csv     CSV (RFC 4180, UTF-8 with BOM, CR LF) instead of tab-separated\n"
+    "            lines (UTF-8, LF)\n"
+    "  --help    show this help\n";
+
+struct Options {
+    int32_t page = 0;  // 1 .. 6; 0 for all pages
+    bool csv = false;
+    std::u16string file;
+};
+
+// Parses the arguments; nullopt on any misuse.
+std::optional<Options> ParseArgs(const std::vector<std::u16string>& args, bool& help) {
+    Options o;
+    bool haveFile = false;
+    bool onlyFiles = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::u16string& a = args[i];
+        if (!onlyFiles && a.size() > 1 && a[0] == u'-') {
+            std::u16string pageText;
+            if (a == u"--") {
+                onlyFiles = true;
+                continue;
+            } else if (a == u"--help" || a == u"-h") {
+                help = true;
+                return o;
+            } else if (a == u"--csv") {
+                o.csv = true;
+                continue;
+            } else if (a == u"--page") {
+                if (i + 1 >= args.size()) return std::nullopt;
+                pageText = args[++i];
+            } else if (a.starts_with(u"--page=")) {
+                pageText = a.substr(7);
+            } else {
+                return std::nullopt;
+            }
+            if (pageText.size() != 1 || pageText[0] < u'1' || pageText[0] > u'6') {
+                return std::nullopt;
+            }
+            o.page = pageText[0] - u'0';
+            continue;
+        }
+        if (haveFile) return std::nullopt;
+        o.file = a;
+        haveFile = true;
+    }
+    if (!haveFile || o.file.empty()) return std::nullopt;
+    return o;
+}
+
+// One field of a tab-separated line: tabs and line ends would break the
+// line's shape, so they become spaces.
+void AppendTsvField(std::string& out, std::u16string_view text) {
+    std::string bytes = platform::Utf8Encode(text);
+    std::replace_if(
+        bytes.begin(), bytes.end(), [](char ch) { return ch == '\t' || ch == '\r' || ch == '\n'; },
+        ' ');
+    out += bytes;
+}
+
+void AppendCsvField(std::string& out, std::u16string_view text) {
+    const std::string bytes = platform::Utf8Encode(text);
+    if (bytes.find_first_of(",\"\r\n") == std::string::npos) {
+        out += bytes;
+        return;
+    }
+    out += '"';
+    for (const char ch : bytes) {
+        if (ch == '"') out += '"';
+        out += ch;
+    }
+    out += '"';
+}
+
+void AppendBlock(std::string& out, const std::vector<std::vector<std::u16string>>& rows, bool csv) {
+    for (const auto& row : rows) {
+        for (size_t c = 0; c < row.size(); ++c) {
+            if (c > 0) out += csv ? ',' : '\t';
+            if (csv) {
+                AppendCsvField(out, row[c]);
+            } else {
+                AppendTsvField(out, row[c]);
+            }
+        }
+        out += csv ? "\r\n" : "\n";
+    }
+}
+
+std::string ToUtf8(std::u16string_view text) {
+    return platform::Utf8Encode(text);
+}
+
+}  // namespace
+
+std::vector<std::vector<std::u16string>> PageCells(int32_t page, const TCountView& view,
+                                                   const TJGdata& JG) {
+    std::vector<std::vector<std::u16string>> rows;
+    const auto layout = LayoutPage(page, 1, 1, view, JG.LayName, JG.LGrpName);
+    if (!layout || !layout->HasPage) return rows;
+    const size_t width = static_cast<size_t>(PageWidth(page, view));
+    int32_t last = 0;
+    for (const TCellWrite& w : layout->Writes) last = std::max(last, w.Row);
+    rows.assign(static_cast<size_t>(last), std::vector<std::u16string>(width));
+    for (const TCellWrite& w : layout->Writes) {
+        rows[static_cast<size_t>(w.Row - 1)][static_cast<size_t>(w.Col - 1)] = w.Text;
+    }
+    return rows;
+}
+
+int RunCountCli(const std::vector<std::u16string>& args, std::string& out, std::string& err) {
+    out.clear();
+    err.clear();
+    bool help = false;
+    const auto options = ParseArgs(args, help);
+    if (help) {
+        out = kUsage;
+        return 0;
+    }
+    if (!options) {
+        err = kUsage;
+        return 2;
+    }
+
+    TJGdata JG;
+    if (!JG.OpenTempFile(options->file)) {
+        err = "jwcount-cli: cannot read " + ToUtf8(options->file) + "\n";
+        return 2;
+    }
+    JG.S_Init();
+
+    TCountView view;
+    SetDesignState(view);
+    CountElements(JG, view);
+
+    if (options->csv) out += "\xEF\xBB\xBF";
+    const int32_t first = options->page == 0 ? 1 : options->page;
+    const int32_t last = options->page == 0 ? kPageCount : options->page;
+    for (int32_t p = first; p <= last; ++p) {
+        if (options->page == 0) {
+            if (options->csv) {
+                if (p > first) out += "\r\n";
+            } else {
+                out += "[Page " + std::to_string(p) + "]\n";
+            }
+        }
+        AppendBlock(out, PageCells(p - 1, view, JG), options->csv);
+    }
+    return 0;
+}
+
+}  // namespace jw::app::cli

@@ -1,0 +1,19 @@
+# The counting pass and the page-to-cells layout: portable, no window.
+add_library(jw_count STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/Count.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PageLayout.cpp)
+target_include_directories(jw_count PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(jw_count PUBLIC jw_hostdata jw_util)
+
+# The command-line tool: its logic as a library (tested directly), and a thin
+# entry point that turns the platform's arguments into UTF-16.
+add_library(jw_countcli STATIC ${CMAKE_CURRENT_LIST_DIR}/cli/CountCli.cpp)
+target_link_libraries(jw_countcli PUBLIC jw_count)
+
+add_executable(jwcount-cli ${CMAKE_CURRENT_LIST_DIR}/cli/main.cpp)
+target_link_libraries(jwcount-cli PRIVATE jw_countcli)
+if(MINGW)
+  # A console program with a wide entry point (wmain).
+  target_compile_options(jwcount-cli PRIVATE -municode)
+  target_link_options(jwcount-cli PRIVATE -municode)
+endif()

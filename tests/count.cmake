@@ -1,0 +1,16 @@
+# The counting pass, the page layout and the command-line tool.
+jw_add_test(count_pass_test ${CMAKE_CURRENT_LIST_DIR}/count_pass.cpp LIBS jw_count)
+jw_add_test(count_layout_test ${CMAKE_CURRENT_LIST_DIR}/count_layout.cpp LIBS jw_count)
+jw_add_test(count_cli_test ${CMAKE_CURRENT_LIST_DIR}/count_cli.cpp LIBS jw_countcli)
+
+# The real program once, on a copy of the fixture under a Japanese name: the
+# name must reach the reader intact through the program's entry point.
+configure_file(${CMAKE_CURRENT_LIST_DIR}/data/count/small.txt
+               ${CMAKE_CURRENT_BINARY_DIR}/count_data/図面.txt COPYONLY)
+add_test(NAME count_cli_program
+         COMMAND jwcount-cli --page 1 ${CMAKE_CURRENT_BINARY_DIR}/count_data/図面.txt)
+set_tests_properties(count_cli_program PROPERTIES
+  PASS_REGULAR_EXPRESSION "\n円・円弧・楕円・楕円弧\t2\n文字\t1\n")
+add_test(NAME count_cli_program_missing_file
+         COMMAND jwcount-cli ${CMAKE_CURRENT_BINARY_DIR}/count_data/none.txt)
+set_tests_properties(count_cli_program_missing_file PROPERTIES WILL_FAIL TRUE)

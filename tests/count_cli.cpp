@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/cli/CountCli.hpp"
+#include "util/Platform.hpp"
+
+namespace jw::app::cli {
+namespace {
+
+// small.txt: lines, circle and arc on layer 1-2 (named 壁,x" under group
+// 1 named 平面図) at width 0, then a text and a point at width 5.
+std::u16string Fixture() {
+    const char* dir = std::getenv("JW_TESTDATA");
+    return platform::Utf8Decode(std::string(dir != nullptr ? dir : "tests/data") +
+                                "/count/small.txt");
+}
+
+struct CliResult {
+    int status;
+    std::string out, err;
+};
+
+CliResult Cli(std::vector<std::u16string> args) {
+    CliResult r;
+    r.status = RunCountCli(args, r.out, r.err);
+    return r;
+}
+
+std::vector<std::string> Split(const std::string& text, const std::string& sep) {
+    std::vector<std::string> parts;
+    size_t from = 0;
+    for (size_t at; (at = text.find(sep, from)) != std::string::npos; from = at + sep.size()) {
+        parts.push_back(text.substr(from, at - from));
+    }
+    parts.push_back(text.substr(from));
+    return parts;
+}
+
+TEST(CountCli, SummaryPage) {
+    const CliResult r = Cli({u"--page", u"1", Fixture()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out,
+              "線\t1\n円・円弧・楕円・楕円弧\t2\n文字\t1\n点\t1\n点マーカ\t0\n寸法図形\t0\n"
+              "ブロック図形\t0\n線形ソリッド\t0\n三角形ソリッド\t0\n四角形ソリッド\t0\n"
+              "円ソリッド\t0\n円周ソリッド\t0\n円環ソリッド\t0\n");
+}
+
+TEST(CountCli, WidthPageKeepsOnlyRowsWithData) {
+    const CliResult r = Cli({u"--page=6", Fixture()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(
+        r.out,
+        "線幅\t線\t円弧\t文字\t点\t点マ\t寸法\tBLOCK\t線SLD\t３SLD\t４SLD\t円SLD\t円周S\t円環S\n"
+        "0\t1\t2\t\t\t\t\t\t\t\t\t\t\t\n"
+        "5\t\t\t1\t1\t\t\t\t\t\t\t\t\t\n"
+        "合計\t1\t2\t1\t1\t0\t0\t0\t0\t0\t0\t0\t0\t0\n");
+}
+
+// Every page: its section title, its number of lines and every line exactly
+// as wide as the page, with the names in the second column of pages 2 and 3.
+TEST(CountCli, AllPagesInOrder) {
+    const CliResult r = Cli({Fixture()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.out.back(), '\n');
+    const std::vector<std::string> lines = Split(r.out.substr(0, r.out.size() - 1), "\n");
+
+    const struct {
+        size_t lines, fields;
+    } pages[6] = {{13, 2}, {290, 15}, {18, 15}, {269, 14}, {54, 14}, {4, 14}};
+    size_t at = 0;
+    for (int p = 0; p < 6; ++p) {
+        SCOPED_TRACE("page " + std::to_string(p + 1));
+        ASSERT_LT(at, lines.size());
+        EXPECT_EQ(lines[at++], "[Page " + std::to_string(p + 1) + "]");
+        for (size_t i = 0; i < pages[p].lines; ++i, ++at) {
+            ASSERT_LT(at, lines.size());
+            EXPECT_EQ(Split(lines[at], "\t").size(), pages[p].fields) << lines[at];
+        }
+    }
+    EXPECT_EQ(at, lines.size());
+
+    const std::string page2 = r.out.substr(r.out.find("[Page 2]"));
+    EXPECT_NE(page2.find("\n1-2\t壁,x\"\t1\t2\t1\t1\t\t"), std::string::npos);
+    EXPECT_NE(page2.find("\n[1]\t平面図\t1\t2\t1\t1\t0\t"), std::string::npos);
+    EXPECT_EQ(page2.rfind("[Page 2]\n\t名前\t線\t円弧\t", 0), 0u);
+}
+
+TEST(CountCli, CsvQuotesAndSeparatesPages) {
+    const CliResult one = Cli({u"--csv", u"--page", u"2", Fixture()});
+    ASSERT_EQ(one.status, 0) << one.err;
+    ASSERT_EQ(one.out.substr(0, 3), "\xEF\xBB\xBF");
+    const std::vector<std::string> rows = Split(one.out.substr(3), "\r\n");
+    ASSERT_EQ(rows.size(), 291u);  // 290 rows and what follows the last line end
+    EXPECT_EQ(rows.back(), "");
+    EXPECT_EQ(rows[0], ",名前,線,円弧,文字,点,点マ,寸法,BLOCK,線SLD,３SLD,４SLD,円SLD,円周S,円環S");
+    EXPECT_EQ(rows[21], "1-2,\"壁,x\"\"\",1,2,1,1,,,,,,,,,");
+    EXPECT_EQ(one.out.find('\n') - 1, one.out.find("\r\n"));
+
+    const CliResult all = Cli({u"--csv", Fixture()});
+    ASSERT_EQ(all.status, 0) << all.err;
+    EXPECT_EQ(all.out.rfind("\xEF\xBB\xBF"), 0u);
+    const std::vector<std::string> pages = Split(all.out.substr(3), "\r\n\r\n");
+    ASSERT_EQ(pages.size(), 6u);
+    EXPECT_EQ(pages[0].substr(0, pages[0].find("\r\n")), "線,1");
+    EXPECT_EQ(pages[5].substr(0, 7), "線幅,");
+    EXPECT_EQ(pages[1] + "\r\n", one.out.substr(3));
+}
+
+TEST(CountCli, MisuseAndUnreadableFilesPrintNothingOnStdout) {
+    const std::u16string file = Fixture();
+    const struct {
+        const char* name;
+        std::vector<std::u16string> args;
+        const char* errHas;
+    } cases[] = {
+        {"no file", {}, "Usage:"},
+        {"page without number", {file, u"--page"}, "Usage:"},
+        {"page 0", {u"--page", u"0", file}, "Usage:"},
+        {"page 7", {u"--page=7", file}, "Usage:"},
+        {"page 10", {u"--page", u"10", file}, "Usage:"},
+        {"unknown option", {u"--tsv", file}, "Usage:"},
+        {"two files", {file, file}, "Usage:"},
+        {"missing file", {file + u".none"}, "cannot read"},
+        {"folder", {Fixture().substr(0, file.size() - 10)}, "cannot read"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        const CliResult r = Cli(k.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find(k.errHas), std::string::npos) << r.err;
+    }
+
+    const CliResult help = Cli({u"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.err, "");
+    EXPECT_EQ(help.out.rfind("Usage: jwcount-cli", 0), 0u);
+}
+
+}  // namespace
+}  // namespace jw::app::cli

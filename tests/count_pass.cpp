@@ -1,0 +1,286 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "app/Count.hpp"
+#include "tests/count_store.hpp"
+#include "util/Platform.hpp"
+
+namespace jw::app {
+namespace {
+
+using jw::testing::Add;
+using jw::testing::Attr;
+
+std::string U8(std::u16string_view s) {
+    return platform::Utf8Encode(s);
+}
+
+// Runs the pass on a fresh design-state view and records the status texts.
+struct Counted {
+    TCountView view;
+    std::vector<std::u16string> status;
+    int firstPageShown = 0;
+
+    explicit Counted(const TJGdata& JG) {
+        SetDesignState(view);
+        view.ShowStatus = [this](std::u16string_view t) { status.emplace_back(t); };
+        view.ShowFirstPage = [this] { ++firstPageShown; };
+        CountElements(JG, view);
+    }
+    const std::u16string& Cell(int grid, int col, int row) const {
+        return view.SG[static_cast<size_t>(grid - 1)].Cells(col, row);
+    }
+};
+
+// Rows whose count cells always hold a number after the pass.
+bool IsTotalRow(int grid, int row) {
+    switch (grid) {
+        case 1:
+            return row == 289 || row % 18 == 17;
+        case 2:
+            return true;
+        case 3:
+            return row == 268;
+        case 4:
+            return row == 53;
+        default:
+            return row == 30003;
+    }
+}
+
+using CellKey = std::tuple<int, int, int>;  // grid (1 .. 5), row, column
+
+// Every count cell of every grid: the text in `want`, else "0" on total rows
+// and empty elsewhere.
+void ExpectCounts(const Counted& c, const std::map<CellKey, std::u16string>& want) {
+    int misses = 0;
+    for (int grid = 1; grid <= 5; ++grid) {
+        const TStringGrid& g = c.view.SG[static_cast<size_t>(grid - 1)];
+        for (int row = 1; row < g.RowCount(); ++row) {
+            for (int col = 1; col <= 13; ++col) {
+                const auto it = want.find({grid, row, col});
+                const std::u16string expected = it != want.end()        ? it->second
+                                                : IsTotalRow(grid, row) ? u"0"
+                                                                        : u"";
+                if (g.Cells(col, row) != expected && ++misses <= 10) {
+                    ADD_FAILURE() << "SG" << grid << " row " << row << " col " << col << ": got \""
+                                  << U8(g.Cells(col, row)) << "\", want \"" << U8(expected) << "\"";
+                }
+            }
+        }
+    }
+    EXPECT_EQ(misses, 0);
+}
+
+TEST(CountElements, EmptyStoreWritesZerosOnlyIntoTotals) {
+    TJGdata JG;
+    const Counted c(JG);
+
+    EXPECT_EQ(c.firstPageShown, 1);
+    EXPECT_EQ(c.status, (std::vector<std::u16string>{u"要素数をカウントします",
+                                                     u"要素数をカウントしました"}));
+    for (size_t i = 0; i < c.view.Label.size(); ++i) {
+        EXPECT_EQ(c.view.Label[i].Caption, std::u16string(kSummaryCaptions[i]) + u"0");
+    }
+    ExpectCounts(c, {});
+}
+
+TEST(CountElements, WritesTitles) {
+    TJGdata JG;
+    const Counted c(JG);
+
+    for (int grid = 1; grid <= 5; ++grid) {
+        SCOPED_TRACE("SG" + std::to_string(grid));
+        EXPECT_EQ(c.view.SG[static_cast<size_t>(grid - 1)].ColCount(), 14);
+        EXPECT_EQ(c.Cell(grid, 0, 0), grid == 5 ? u"線幅" : u"");
+        for (int col = 1; col <= 13; ++col) {
+            EXPECT_EQ(c.Cell(grid, col, 0), kKindHeaders[static_cast<size_t>(col - 1)]);
+        }
+    }
+    EXPECT_EQ(c.Cell(1, 3, 0), u"文字");
+    EXPECT_EQ(c.Cell(1, 9, 0), u"３SLD");
+
+    const struct {
+        int grid, row;
+        std::u16string_view title;
+    } cases[] = {
+        {1, 1, u"0-0"},     {1, 2, u"0-1"},      {1, 16, u"0-F"},   {1, 17, u"0－計"},
+        {1, 18, u""},       {1, 19, u"1-0"},     {1, 47, u"2-A"},   {1, 286, u"F-F"},
+        {1, 287, u"F－計"}, {1, 288, u""},       {1, 289, u"合計"}, {2, 1, u"[0]"},
+        {2, 16, u"[F]"},    {2, 17, u"合計"},    {3, 1, u"線色1"},  {3, 10, u"線色10"},
+        {3, 11, u"SXF1"},   {3, 266, u"SXF256"}, {3, 267, u"？"},   {3, 268, u"合計"},
+        {4, 1, u"線種1"},   {4, 19, u"線種19"},  {4, 20, u"SXF1"},  {4, 51, u"SXF32"},
+        {4, 52, u"？"},     {4, 53, u"合計"},    {5, 1, u"0"},      {5, 30001, u"30000"},
+        {5, 30002, u"？"},  {5, 30003, u"合計"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE("SG" + std::to_string(k.grid) + " row " + std::to_string(k.row));
+        EXPECT_EQ(c.Cell(k.grid, 0, k.row), k.title);
+    }
+}
+
+TEST(CountElements, OneLineReachesItsRowsSubtotalsAndTotals) {
+    TJGdata JG;
+    Add(JG, kKindLine, Attr(2, 10, 3, 1, 0));
+    const Counted c(JG);
+
+    EXPECT_EQ(c.view.Label[0].Caption, u"線データ数：1");
+    ExpectCounts(c, {
+                        {{1, 47, 1}, u"1"},
+                        {{1, 53, 1}, u"1"},
+                        {{1, 289, 1}, u"1"},
+                        {{2, 3, 1}, u"1"},
+                        {{2, 17, 1}, u"1"},
+                        {{3, 3, 1}, u"1"},
+                        {{3, 268, 1}, u"1"},
+                        {{4, 1, 1}, u"1"},
+                        {{4, 53, 1}, u"1"},
+                        {{5, 1, 1}, u"1"},
+                        {{5, 30003, 1}, u"1"},
+                    });
+}
+
+// One entity of every kind on layer 1-1: shared columns add up, the labels
+// show the list sizes, and a dimension is counted by its own attributes.
+TEST(CountElements, KindsShareColumnsAsTitled) {
+    TJGdata JG;
+    for (int32_t yn = kKindLine; yn <= kKindSldG; ++yn) Add(JG, yn, Attr(1, 1, 5));
+    JG.EntDim[0].lin.att = Attr(3, 3, 7);
+    JG.EntDim[0].txt.att = Attr(3, 3, 7);
+    JG.SetEntNo(0, 0);  // codes without a column: counted nowhere
+    JG.SetEntNo(16, 0);
+    const Counted c(JG);
+
+    const std::u16string perColumn[13] = {u"1", u"2", u"1", u"1", u"1", u"1", u"1",
+                                          u"1", u"1", u"1", u"1", u"1", u"2"};
+    std::map<CellKey, std::u16string> want;
+    for (int col = 1; col <= 13; ++col) {
+        const std::u16string& n = perColumn[col - 1];
+        for (const CellKey& k :
+             {CellKey{1, 20, col}, CellKey{1, 35, col}, CellKey{1, 289, col}, CellKey{2, 2, col},
+              CellKey{2, 17, col}, CellKey{3, 5, col}, CellKey{3, 268, col}, CellKey{4, 1, col},
+              CellKey{4, 53, col}, CellKey{5, 1, col}, CellKey{5, 30003, col}}) {
+            want[k] = n;
+        }
+    }
+    ExpectCounts(c, want);
+
+    const std::u16string_view labels[13] = {u"1", u"2", u"1", u"1", u"1", u"1", u"1",
+                                            u"1", u"1", u"1", u"1", u"1", u"2"};
+    for (size_t i = 0; i < 13; ++i) {
+        EXPECT_EQ(c.view.Label[i].Caption,
+                  std::u16string(kSummaryCaptions[i]) + std::u16string(labels[i]));
+    }
+}
+
+// Each attribute value against the row of its grid, at the edges of every
+// row class.
+TEST(CountElements, AttributeRowsAtTheirBoundaries) {
+    enum Which { kColour, kType, kWidth };
+    const struct {
+        Which which;
+        int32_t value;
+        int row;
+    } cases[] = {
+        {kColour, 1, 1},        {kColour, 10, 10},   {kColour, 101, 11},  {kColour, 356, 266},
+        {kColour, 0, 267},      {kColour, 11, 267},  {kColour, 100, 267}, {kColour, 357, 267},
+        {kColour, -1, 267},     {kType, 1, 1},       {kType, 19, 19},     {kType, 31, 20},
+        {kType, 62, 51},        {kType, 0, 52},      {kType, 20, 52},     {kType, 30, 52},
+        {kType, 63, 52},        {kType, -5, 52},     {kWidth, 0, 1},      {kWidth, 30000, 30001},
+        {kWidth, 30001, 30002}, {kWidth, -1, 30002},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::string(k.which == kColour ? "colour "
+                                 : k.which == kType ? "type "
+                                                    : "width ") +
+                     std::to_string(k.value));
+        TJwwEntAttr at = Attr();
+        const int grid = k.which == kColour ? 3 : k.which == kType ? 4 : 5;
+        (k.which == kColour ? at.Col : k.which == kType ? at.Ltp : at.Wid) = k.value;
+        TJGdata JG;
+        Add(JG, kKindText, at);
+        const Counted c(JG);
+
+        const TStringGrid& g = c.view.SG[static_cast<size_t>(grid - 1)];
+        for (int row = 1; row < g.RowCount() - 1; ++row) {
+            if (g.Cells(3, row) != (row == k.row ? u"1" : u"")) {
+                ADD_FAILURE() << "row " << row << " holds \"" << U8(g.Cells(3, row)) << "\"";
+            }
+        }
+        EXPECT_EQ(g.Cells(3, g.RowCount() - 1), u"1");
+    }
+}
+
+TEST(CountElements, LayersOutsideTheTableAreLeftOutOfTheLayerGrids) {
+    TJGdata JG;
+    Add(JG, kKindLine, Attr(-1, 0));
+    Add(JG, kKindLine, Attr(0, -1));
+    Add(JG, kKindLine, Attr(16, 0));
+    Add(JG, kKindLine, Attr(0, 16));
+    const Counted c(JG);
+
+    ExpectCounts(c, {
+                        {{3, 1, 1}, u"4"},
+                        {{3, 268, 1}, u"4"},
+                        {{4, 1, 1}, u"4"},
+                        {{4, 53, 1}, u"4"},
+                        {{5, 1, 1}, u"4"},
+                        {{5, 30003, 1}, u"4"},
+                    });
+}
+
+TEST(CountElements, ReportsProgressEveryHundredEntries) {
+    TJGdata JG;
+    for (int i = 0; i < 250; ++i) Add(JG, kKindPoint);
+    const Counted c(JG);
+
+    EXPECT_EQ(c.status, (std::vector<std::u16string>{
+                            u"要素数をカウントします",
+                            u"要素数カウント中(ESC:中断)：1／250",
+                            u"要素数カウント中(ESC:中断)：101／250",
+                            u"要素数カウント中(ESC:中断)：201／250",
+                            u"要素数をカウントしました",
+                        }));
+    EXPECT_EQ(c.Cell(1, 4, 1), u"250");
+}
+
+TEST(CountElements, EscapeStopsAtAPollAndTotalsThePartialCount) {
+    const struct {
+        const char* name;
+        int32_t holdFrom;  // first poll that sees the key down
+        const char16_t* counted;
+        size_t progressShown;
+    } cases[] = {
+        {"held at start", 0, nullptr, 1},
+        {"held from entry 200", 2, u"200", 3},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        TJGdata JG;
+        for (int i = 0; i < 250; ++i) Add(JG, kKindLine, Attr(0, 1, 2, 3, 4));
+        EscapeSeam::HoldFromPoll(k.holdFrom);
+        const Counted c(JG);
+        EscapeSeam::HoldFromPoll(-1);
+
+        EXPECT_EQ(c.view.Label[0].Caption, u"線データ数：250");
+        ASSERT_EQ(c.status.size(), k.progressShown + 2);
+        EXPECT_EQ(c.status.back(), u"要素数をカウントしました");
+        std::map<CellKey, std::u16string> want;
+        if (k.counted != nullptr) {
+            for (const CellKey& key :
+                 {CellKey{1, 2, 1}, CellKey{1, 17, 1}, CellKey{1, 289, 1}, CellKey{2, 1, 1},
+                  CellKey{2, 17, 1}, CellKey{3, 2, 1}, CellKey{3, 268, 1}, CellKey{4, 3, 1},
+                  CellKey{4, 53, 1}, CellKey{5, 5, 1}, CellKey{5, 30003, 1}}) {
+                want[key] = k.counted;
+            }
+        }
+        ExpectCounts(c, want);
+    }
+}
+
+}  // namespace
+}  // namespace jw::app
