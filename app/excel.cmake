@@ -1,0 +1,11 @@
+# The Excel connection: the portable automation layer (tested against a fake
+# object model) and, on Windows, its COM implementation and the Win32 side of
+# the connection handlers.
+add_library(jw_excel STATIC ${CMAKE_CURRENT_LIST_DIR}/Automation.cpp)
+target_include_directories(jw_excel PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(jw_excel PUBLIC jw_util)
+
+# The window's handlers of ButtonExe and Button3 live in jw_form.
+if(TARGET jw_form)
+  target_link_libraries(jw_form PUBLIC jw_excel)
+endif()
