@@ -7,6 +7,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+// windows.h maps ReplaceFile to ReplaceFileW, which would rename ours.
+#undef ReplaceFile
 #else
 #include <errno.h>
 #include <iconv.h>
