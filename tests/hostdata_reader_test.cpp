@@ -1,2 +1,745 @@
+// Parts 2.2 and 2.7: the JWC_TEMP.TXT reader: encodings and line ends, the
+// tokenizer, the keyword rules and the entity records.
 #include <gtest/gtest.h>
-TEST(Placeholder, Builds) {}
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "hostdata/JwwGaibu.hpp"
+#include "util/Platform.hpp"
+
+namespace jw {
+namespace {
+
+using Store = std::unique_ptr<TJGdata>;
+
+const std::string kBom = "\xEF\xBB\xBF";
+
+// Reads `text` (UTF-8, given a byte-order mark here) into a new store.
+Store Read(const std::string& text) {
+    auto d = std::make_unique<TJGdata>();
+    d->ReadTempText(kBom + text);
+    return d;
+}
+
+// Everything the reader can change, as one text, to compare two stores.
+std::string Digest(const TJGdata& d) {
+    std::ostringstream o;
+    o.precision(17);
+    auto s = [&](const std::u16string& t) {
+        o << '[';
+        for (char16_t c : t) o << static_cast<unsigned>(c) << ',';
+        o << ']';
+    };
+    auto a = [&](const TJwwEntAttr& x) {
+        o << '(' << x.IPNo << ',' << x.LGrp << ',' << x.Lay << ',' << x.Col << ',' << x.Ltp << ','
+          << x.Wid << ',' << x.Attr << ')';
+    };
+    o << d.MojiCode << ' ' << d.Jikukaku << ' ' << d.ZumenXsize << ' ' << d.ZumenYsize << ' '
+      << d.Zusun << ' ' << d.AreaX1 << ' ' << d.AreaY2 << ' ' << d.CurLGrp << d.CurLay << d.CurCol
+      << d.CurLtp << d.CurWid << d.CurMjs << ' ' << d.IPointN << ' ' << d.WidF << '\n';
+    s(d.ZumenFile);
+    s(d.CurFont);
+    for (double x : d.LGrpScale) o << x << ' ';
+    for (const auto& m : d.Mojisyu) o << m.mw << ' ' << m.mh << ' ' << m.md << ' ' << m.mc << ' ';
+    for (int32_t x : d.RGB) o << x << ' ';
+    for (const auto& n : d.LGrpName) s(n);
+    for (const auto& n : d.LayName) s(n);
+    for (int32_t x : d.LayStat) o << x;
+    for (const auto& p : d.IPoints) o << p.flg << p.x << p.y << p.sta;
+    o << '\n' << d.EntN << ':';
+    for (int32_t i = 0; i < d.EntN; ++i) o << d.EntNo[i].yn << '/' << d.EntNo[i].no << ' ';
+    for (int32_t i = 0; i < d.EntLineN; ++i) {
+        const auto& e = d.EntLine[i];
+        a(e.att);
+        o << e.CrvNo << ' ' << e.x1 << ' ' << e.y1 << ' ' << e.x2 << ' ' << e.y2 << '\n';
+    }
+    for (int32_t i = 0; i < d.EntCircN; ++i) {
+        a(d.EntCirc[i].att);
+        o << d.EntCirc[i].cr << '\n';
+    }
+    for (int32_t i = 0; i < d.EntArcN; ++i) {
+        a(d.EntArc[i].att);
+        o << d.EntArc[i].ka << '\n';
+    }
+    auto text = [&](const TJwwEntText& t) {
+        a(t.att);
+        o << t.no << t.cc << t.cn << ' ' << t.mw << ' ' << t.x1 << ' ' << t.y2;
+        s(t.fo);
+        s(t.st);
+        o << '\n';
+    };
+    for (int32_t i = 0; i < d.EntTextN; ++i) text(d.EntText[i]);
+    for (int32_t i = 0; i < d.EntDimN; ++i) {
+        a(d.EntDim[i].att);
+        a(d.EntDim[i].lin.att);
+        o << d.EntDim[i].lin.x2;
+        text(d.EntDim[i].txt);
+    }
+    for (int32_t i = 0; i < d.EntMarkN; ++i) o << d.EntMark[i].cod << d.EntMark[i].att.Col;
+    for (int32_t i = 0; i < d.EntBlkN; ++i) s(d.EntBlk[i].nam);
+    for (int32_t i = 0; i < d.EntSld2N; ++i) o << d.EntSld2[i].Color << d.EntSld2[i].y2;
+    for (int32_t i = 0; i < d.EntSld4N; ++i) o << d.EntSld4[i].y4;
+    for (int32_t i = 0; i < d.EntSldON; ++i) o << d.EntSldO[i].ri;
+    const TJGdata::WState w = d.State();
+    o << '\n' << w.IPNo << w.LGrp << w.Lay << w.Col << w.Ltp << w.Wid << w.Mjs << w.MjsW << w.MjsC
+      << w.Mbs << w.Attr << w.CrvNo << w.CrvFl << w.DimFl << w.PtCol << w.SlCol;
+    s(w.Font);
+    return o.str();
+}
+
+std::string Utf16(const std::u16string& t, bool le) {
+    std::string r = le ? "\xFF\xFE" : "\xFE\xFF";
+    for (char16_t c : t) {
+        const char lo = static_cast<char>(c & 0xFF), hi = static_cast<char>(c >> 8);
+        r += le ? lo : hi;
+        r += le ? hi : lo;
+    }
+    return r;
+}
+
+// ---------------------------------------------------------------------------
+// Non-entity lines: one table, each case checked on a fresh store.
+
+struct LineCase {
+    const char* text;
+    std::function<bool(const TJGdata&, const TJGdata::WState&)> ok;
+};
+
+TEST(ReaderRules, HeaderLayerAndAttributeLines) {
+    using S = TJGdata::WState;
+    const LineCase cases[] = {
+        // Lines that change nothing.
+        {"\n   \t \n\x01\x02\n", [](const TJGdata& d, const S&) { return d.EntN == 0; }},
+        {"nothing here\n", [](const TJGdata& d, const S&) { return d.EntN == 0; }},
+        // Header lines.
+        {"file=C:\\A B\\x.jww\n",
+         [](const TJGdata& d, const S&) { return d.ZumenFile == u"C:\\A B\\x.jww"; }},
+        {"xfile=abc\n", [](const TJGdata& d, const S&) { return d.ZumenFile == u"=abc"; }},
+        {"hk 12.5\nhk\n", [](const TJGdata& d, const S&) { return d.Jikukaku == 12.5; }},
+        {"hk 12.5\nhk 0\n", [](const TJGdata& d, const S&) { return d.Jikukaku == 0.0; }},
+        {"hs 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15\n",
+         [](const TJGdata& d, const S&) { return d.LGrpScale[0] == 1.0 && d.LGrpScale[14] == 1.0; }},
+        {"hs 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16\n",
+         [](const TJGdata& d, const S&) { return d.LGrpScale[0] == 1 && d.LGrpScale[15] == 16; }},
+        {"hzs 420 297\n",
+         [](const TJGdata& d, const S&) { return d.ZumenXsize == 420 && d.ZumenYsize == 297; }},
+        {"hcw 1 2 3 4 5 6 7 8 9 10\nhch 11 12 13 14 15 16 17 18 19 20\n"
+         "hcd 0 0 0 0 0 0 0 0 0 .5\nhcc 9 8 7 6 5 4 3 2 1 0\n",
+         [](const TJGdata& d, const S&) {
+             return d.Mojisyu[1].mw == 1 && d.Mojisyu[10].mw == 10 && d.Mojisyu[1].mh == 11 &&
+                    d.Mojisyu[10].md == 0.5 && d.Mojisyu[1].mc == 9 && d.Mojisyu[10].mc == 0;
+         }},
+        {"hcw 1 2 3\n",  // four fields: a plain line, its keyword read as 0
+         [](const TJGdata& d, const S&) {
+             return d.Mojisyu[1].mw == 3 && d.EntLineN == 1 && d.EntLine[0].x1 == 0 &&
+                    d.EntLine[0].y1 == 1 && d.EntLine[0].y2 == 3;
+         }},
+        {"bz\n", [](const TJGdata& d, const S&) { return d.Zusun; }},
+        {"hn 1 2 3 4\n",
+         [](const TJGdata& d, const S&) {
+             return d.AreaX1 == 1 && d.AreaY1 == 2 && d.AreaX2 == 3 && d.AreaY2 == 4;
+         }},
+        {"hrgb 1 2 3 4 5 6 7\n", [](const TJGdata& d, const S&) { return d.RGB[0] == 0; }},
+        {"hrgb 1 2 3 4 5 6 7 $10\n",
+         [](const TJGdata& d, const S&) { return d.RGB[0] == 1 && d.RGB[7] == 16 && d.RGB[8] == 0; }},
+        // Layer groups and layers.
+        {"lgA 2\n",
+         [](const TJGdata& d, const S& w) {
+             return w.LGrp == 10 && d.LGrpStat[10] == 2 && d.CurLGrp == 10 && !w.FlgLGrp;
+         }},
+        {"lgf\nlgZ\n", [](const TJGdata& d, const S& w) { return w.LGrp == 0 && d.CurLGrp == 15; }},
+        {"lg\n", [](const TJGdata& d, const S& w) { return w.LGrp == 0 && !w.FlgLGrp && d.LGrpStat[0] == 0; }},
+        {"lg2\nly3 1\nlynWall   A\nlgn  G  1\n",
+         [](const TJGdata& d, const S& w) {
+             return w.Lay == 3 && d.LayStat[35] == 1 && d.LayName[35] == u"Wall A" &&
+                    d.LGrpName[2] == u" G 1" && d.CurLay == 3;
+         }},
+        {"lynTrail \n", [](const TJGdata& d, const S&) { return d.LayName[0] == u"Trail "; }},
+        // Colour, line type, width.
+        {"lc5\nlc7\n",
+         [](const TJGdata& d, const S& w) { return d.CurCol == 5 && w.Col == 7 && w.SlCol == 0; }},
+        {"lc10 255\n", [](const TJGdata&, const S& w) { return w.Col == 10 && w.SlCol == 255; }},
+        {"lc9 255\n", [](const TJGdata&, const S& w) { return w.Col == 9 && w.SlCol == 0; }},
+        {"lt3\nlt5\n", [](const TJGdata& d, const S& w) { return d.CurLtp == 3 && w.Ltp == 5; }},
+        {"lw7\n",
+         [](const TJGdata& d, const S& w) { return d.CurWid == 7 && w.Wid == 7 && d.WidF; }},
+        {"lcx\n", [](const TJGdata& d, const S& w) { return d.CurCol == 0 && w.Col == 0; }},
+        // Text settings.
+        {"cn0 2.5 2.5 0.5 3\n",
+         [](const TJGdata& d, const S& w) {
+             return w.Mjs == 0 && w.MjsW == 2.5 && w.MjsH == 2.5 && w.MjsD == 0.5 &&
+                    w.MjsC == 3 && d.CurMjs == 0 && d.CurMjsW == 2.5 && d.CurMjsC == 3;
+         }},
+        {"cn0\n", [](const TJGdata& d, const S& w) { return w.Mjs == 0 && w.MjsW == 2 && d.CurMjsW == 2; }},
+        {"cn3\ncn0 1 1 1 4\n",
+         [](const TJGdata& d, const S& w) {
+             return d.CurMjs == 3 && d.CurMjsC == 1 && w.Mjs == 0 && w.MjsC == 4;
+         }},
+        {"cn$\ncn$A\ncn\"$ＭＳ 明朝\n",
+         [](const TJGdata& d, const S& w) { return d.CurFont == u"A" && w.Font == u"ＭＳ 明朝"; }},
+        {"cc5\n", [](const TJGdata&, const S& w) { return w.Mbs == 5; }},
+        {"cc5\ncc9\n", [](const TJGdata&, const S& w) { return w.Mbs == 0; }},
+        {"cc5\ncc\n", [](const TJGdata&, const S& w) { return w.Mbs == 0; }},
+        {"cc57\n", [](const TJGdata&, const S& w) { return w.Mbs == 5; }},
+        // Attribute bits, point colour.
+        {"z1\nz1\n", [](const TJGdata&, const S& w) { return w.Attr == 1; }},
+        {"z1\nz3\nz5\nz6\nz\n", [](const TJGdata&, const S& w) { return w.Attr == 21; }},
+        {"z2\nz4\n", [](const TJGdata&, const S& w) { return w.Attr == 10; }},
+        {"pn5\n", [](const TJGdata&, const S& w) { return w.PtCol == 5; }},
+        // Polyline and dimension state.
+        {"pl\npl\n", [](const TJGdata&, const S& w) { return w.CrvNo == 2 && w.CrvFl; }},
+        {"pl\nmsg\n", [](const TJGdata&, const S& w) { return !w.CrvFl && w.DimFl; }},
+        {"msg\npl\n", [](const TJGdata&, const S& w) { return w.CrvFl && !w.DimFl; }},
+        {"pl\nmsg\n#\n", [](const TJGdata&, const S& w) { return !w.CrvFl && !w.DimFl; }},
+        {"pl\nlgn x\nlyn y\nz1\nhp1 0 0\nhhp3\nhk 1\n",
+         [](const TJGdata&, const S& w) { return w.CrvFl; }},
+        {"pl\ncc1\n", [](const TJGdata&, const S& w) { return !w.CrvFl; }},
+        {"pl\npn1\n", [](const TJGdata&, const S& w) { return !w.CrvFl; }},
+        {"pl\ncn$F\n", [](const TJGdata&, const S& w) { return !w.CrvFl; }},
+        {"pl\ncn1\n", [](const TJGdata&, const S& w) { return !w.CrvFl; }},
+        {"pl\nly1\n", [](const TJGdata&, const S& w) { return !w.CrvFl; }},
+        {"pl\nlw1\n", [](const TJGdata&, const S& w) { return !w.CrvFl; }},
+        {"msg\nlc1\nlg1\nz1\n", [](const TJGdata&, const S& w) { return w.DimFl; }},
+        // Indicated points.
+        {"hp5ci 10 20\n",
+         [](const TJGdata& d, const S&) {
+             const auto& p = d.IPoints[5];
+             return p.flg && p.x == 10 && p.y == 20 && p.sta == 3 && d.IPointN == 1;
+         }},
+        {"hp0 1 2\nhp100 1 2\nhp7 1\n",
+         [](const TJGdata& d, const S&) { return d.IPointN == 0 && !d.IPoints[7].flg; }},
+        {"hp7- 1 2\nhp8ln 1 2\nhp9ch 3 4\nhp99 5 6\nhp9 7 8\n",
+         [](const TJGdata& d, const S&) {
+             return d.IPoints[7].sta == 1 && d.IPoints[8].sta == 2 && d.IPoints[9].sta == 0 &&
+                    d.IPoints[9].x == 7 && d.IPoints[99].flg && d.IPointN == 5;
+         }},
+        {"hp3ln- 1 2\n",  // the later suffix decides
+         [](const TJGdata& d, const S&) { return d.IPoints[3].flg && d.IPoints[3].sta == 2; }},
+        {"hhp12ln\n", [](const TJGdata&, const S& w) { return w.IPNo == 12; }},
+        {"hhp7\n", [](const TJGdata&, const S& w) { return w.IPNo == 7; }},
+        {"hhp3ch\n", [](const TJGdata&, const S& w) { return w.IPNo == 3; }},
+        {"hhp\n", [](const TJGdata&, const S& w) { return w.IPNo == 0; }},
+    };
+    for (const LineCase& c : cases) {
+        Store d = Read(c.text);
+        EXPECT_TRUE(c.ok(*d, d->State())) << "lines: " << c.text;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Entity lines.
+
+TEST(ReaderRules, CirclesArcsPointsMarkersBlocks) {
+    Store d = Read(
+        "lg1\nly2\nlc3\nlt4\nlw5\n"
+        "ci 1 2 5\n"             // circle
+        "ci 1 2 5 0 90 0.5 30\n"  // arc
+        "ci 0 0 5 0 90\n"         // six fields: nothing
+        "ci 0 0 10 \n"            // five fields (trailing separator): nothing
+        "pn6\npt 7 8\n"           // point, colour 6
+        "pt 1 2 3 45 9\n"         // point marker
+        "pt 1 2 3 4\n"            // five fields: nothing
+        "pt 1 2 3\n"              // four fields: a plain line
+        "BL 10 20 door\nBL 10 20\n");
+    ASSERT_EQ(d->EntCircN, 1);
+    EXPECT_EQ(d->EntCirc[0].cx, 1);
+    EXPECT_EQ(d->EntCirc[0].cy, 2);
+    EXPECT_EQ(d->EntCirc[0].cr, 5);
+    const TJwwEntAttr& a = d->EntCirc[0].att;
+    EXPECT_EQ(a.LGrp, 1);
+    EXPECT_EQ(a.Lay, 2);
+    EXPECT_EQ(a.Col, 3);
+    EXPECT_EQ(a.Ltp, 4);
+    EXPECT_EQ(a.Wid, 5);
+    ASSERT_EQ(d->EntArcN, 1);
+    const TJwwEntArc& r = d->EntArc[0];
+    EXPECT_EQ(r.cr, 5);
+    EXPECT_EQ(r.sa, 0);
+    EXPECT_EQ(r.ea, 90);
+    EXPECT_EQ(r.he, 0.5);
+    EXPECT_EQ(r.ka, 30);
+    ASSERT_EQ(d->EntPntN, 1);
+    EXPECT_EQ(d->EntPnt[0].px, 7);
+    EXPECT_EQ(d->EntPnt[0].py, 8);
+    EXPECT_EQ(d->EntPnt[0].att.Col, 6);
+    ASSERT_EQ(d->EntMarkN, 1);
+    const TJwwEntMark& m = d->EntMark[0];
+    EXPECT_EQ(m.att.Col, 6);
+    EXPECT_EQ(m.bai, 3);
+    EXPECT_EQ(m.ang, 45);
+    EXPECT_EQ(m.cod, 9);
+    ASSERT_EQ(d->EntLineN, 1);
+    EXPECT_EQ(d->EntLine[0].x1, 0);
+    EXPECT_EQ(d->EntLine[0].y2, 3);
+    EXPECT_EQ(d->EntLine[0].att.Col, 3);
+    ASSERT_EQ(d->EntBlkN, 1);
+    EXPECT_EQ(d->EntBlk[0].nam, u"door");
+    EXPECT_EQ(d->EntBlk[0].px, 10);
+    EXPECT_EQ(d->EntBlk[0].py, 20);
+    ASSERT_EQ(d->EntN, 6);
+    const int32_t kinds[] = {kKindCircle, kKindArc, kKindPoint, kKindMark, kKindLine, kKindBlock};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(d->EntNo[i].yn, kinds[i]) << i;
+}
+
+TEST(ReaderRules, TextKeywordsAndTheirCodes) {
+    const char* keys[] = {"ch", "cv", "cs", "cr", "co", "cp", "ct", "ck", "cz", "c2"};
+    std::string text;
+    for (const char* k : keys) text += std::string(k) + " 1 2 3 4 t\n";
+    // Not a text keyword; five fields (ignored); four fields (a plain line).
+    text += "cq 1 2 3 4 t\nch 1 2 3 t\nch 1 2 3\n";
+    Store d = Read(text);
+    ASSERT_EQ(d->EntTextN, 10);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(d->EntText[i].no, i) << keys[i];
+    ASSERT_EQ(d->EntLineN, 1);
+    EXPECT_EQ(d->EntLine[0].x1, 0);
+    EXPECT_EQ(d->EntLine[0].y2, 3);
+    EXPECT_EQ(d->EntN, 11);
+}
+
+TEST(ReaderRules, TextTakesTheColourOfItsKind) {
+    Store d = Read(
+        "lc3\ncn2\nch 1 2 3 4 \"a\n"                  // kind 2: Mojisyu[2]
+        "hcc 1 2 3 4 5 6 7 8 9 4\ncn10\ncv 0 0 1 0 b\n"  // kind 10 after hcc
+        "cn0 2 2 0 5\ncc4\ncn$Font\nz2\nhhp3\nct 5 6 0 1 c\n");
+    ASSERT_EQ(d->EntTextN, 3);
+    const TJwwEntText& t0 = d->EntText[0];
+    EXPECT_EQ(t0.att.Col, 2);
+    EXPECT_EQ(t0.cn, 2);
+    EXPECT_EQ(t0.mw, 3);
+    EXPECT_EQ(t0.mh, 3);
+    EXPECT_EQ(t0.md, 0);
+    EXPECT_EQ(t0.x1, 1);
+    EXPECT_EQ(t0.y1, 2);
+    EXPECT_EQ(t0.x2, 3);
+    EXPECT_EQ(t0.y2, 4);
+    EXPECT_EQ(t0.fo, u"<ＭＳ ゴシック>");
+    EXPECT_EQ(t0.st, u"a");
+    EXPECT_EQ(d->EntText[1].att.Col, 4);
+    const TJwwEntText& t2 = d->EntText[2];
+    EXPECT_EQ(t2.att.Col, 5);
+    EXPECT_EQ(t2.cn, 0);
+    EXPECT_EQ(t2.mw, 2);
+    EXPECT_EQ(t2.mh, 2);
+    EXPECT_EQ(t2.md, 0);
+    EXPECT_EQ(t2.cc, 4);
+    EXPECT_EQ(t2.no, 6);
+    EXPECT_EQ(t2.fo, u"Font");
+    EXPECT_EQ(t2.att.Attr, 2);
+    EXPECT_EQ(t2.att.IPNo, 3);
+    EXPECT_EQ(t2.att.Ltp, 1);
+}
+
+TEST(ReaderRules, Dimensions) {
+    Store d = Read(
+        "lc4\nmsg\n0 0 100 0\nlc6\ncs 50 5 1 0 \"100\n"  // one dimension
+        "msg\ncs 1 1 1 0 \"again\n"                      // no measure line: the last one again
+        "msg\nch 1 1 1 0 t\n0 0 9 9\n");                 // a text ends the dimension
+    ASSERT_EQ(d->EntDimN, 2);
+    EXPECT_EQ(d->EntTextN, 1);
+    ASSERT_EQ(d->EntLineN, 1);
+    EXPECT_EQ(d->EntLine[0].x2, 9);
+    const TJwwEntDim& m = d->EntDim[0];
+    EXPECT_EQ(m.att.Col, 6);
+    EXPECT_EQ(m.lin.att.Col, 4);
+    EXPECT_EQ(m.lin.CrvNo, 0);
+    EXPECT_EQ(m.lin.x1, 0);
+    EXPECT_EQ(m.lin.x2, 100);
+    EXPECT_EQ(m.txt.no, 2);
+    EXPECT_EQ(m.txt.st, u"100");
+    EXPECT_EQ(m.txt.att.Col, 2);  // text kind 1's colour
+    EXPECT_EQ(m.txt.x1, 50);
+    EXPECT_EQ(m.txt.y1, 5);
+    EXPECT_EQ(d->EntDim[1].lin.x2, 100);
+    EXPECT_EQ(d->EntDim[1].txt.st, u"again");
+    const int32_t kinds[] = {kKindDim, kKindDim, kKindText, kKindLine};
+    ASSERT_EQ(d->EntN, 4);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(d->EntNo[i].yn, kinds[i]) << i;
+
+    Store fresh = Read("msg\ncs 1 1 1 0 x\n");  // the initial measure line
+    ASSERT_EQ(fresh->EntDimN, 1);
+    EXPECT_EQ(fresh->EntDim[0].lin.x2, 1);
+    EXPECT_EQ(fresh->EntDim[0].lin.att.Col, 1);
+    EXPECT_FALSE(fresh->State().DimFl);
+}
+
+TEST(ReaderRules, Polylines) {
+    Store d = Read(
+        "pl\n0 0 1 0\n1 0 2 0\nz1\nhhp2\n2 0 3 0\n#\n3 0 4 0\n"  // three segments, one free
+        "pl\n0 0 1 1\nlc2\n1 1 2 2\n"                             // lc2 ends the polyline
+        "pl\n5 5 6 6\nci 0 0 1\n6 6 7 7\n");                      // so does any entity
+    const int32_t crv[] = {1, 1, 1, 0, 2, 0, 3, 0};
+    ASSERT_EQ(d->EntLineN, 8);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(d->EntLine[i].CrvNo, crv[i]) << i;
+    EXPECT_EQ(d->EntLine[2].att.Attr, 1);
+    EXPECT_EQ(d->EntLine[2].att.IPNo, 2);
+    EXPECT_EQ(d->EntLine[3].att.Attr, 0);
+    EXPECT_EQ(d->EntLine[3].att.IPNo, 0);
+    EXPECT_EQ(d->EntLine[5].att.Col, 2);
+}
+
+TEST(ReaderRules, AttributeBitsAndIndicatedPointClearedAfterEachEntity) {
+    Store d = Read("z1\nz3\nhhp4\nci 0 0 1\nci 0 0 2\nz2\n0 0 1 1\nci 0 0 3\n");
+    ASSERT_EQ(d->EntCircN, 3);
+    EXPECT_EQ(d->EntCirc[0].att.Attr, 5);
+    EXPECT_EQ(d->EntCirc[0].att.IPNo, 4);
+    EXPECT_EQ(d->EntCirc[1].att.Attr, 0);
+    EXPECT_EQ(d->EntCirc[1].att.IPNo, 0);
+    EXPECT_EQ(d->EntLine[0].att.Attr, 2);
+    EXPECT_EQ(d->EntCirc[2].att.Attr, 0);  // the plain line cleared it
+    const TJGdata::WState w = d->State();
+    EXPECT_EQ(w.Attr, 0);
+    EXPECT_EQ(w.IPNo, 0);
+}
+
+struct SolidCase {
+    const char* line;
+    int32_t kind;
+    double pts[8];  // the stored points, x before y
+};
+
+TEST(ReaderRules, PolygonSolids) {
+    const SolidCase cases[] = {
+        {"sl 0 0 1 1", kKindSld2, {0, 0, 1, 1}},
+        // Three points.
+        {"sl 0 0 0 0 5 5", kKindSld2, {0, 0, 5, 5}},
+        {"sl 0 0 5 0 5 0", kKindSld2, {0, 0, 5, 0}},
+        {"sl 0 0 5 0 0 0", kKindSld3, {0, 0, 5, 0, 0, 0}},
+        {"sl 0 0 5 0 5 5", kKindSld3, {0, 0, 5, 0, 5, 5}},
+        // Four points, rule by rule.
+        {"sl 1 1 1 1 1 1 5 5", kKindSld2, {1, 1, 5, 5}},       // 1: P1 = P2 = P3
+        {"sl 0 0 5 5 5 5 5 5", kKindSld2, {0, 0, 5, 5}},       // 2: P2 = P3 = P4
+        {"sl 0 0 0 0 5 5 5 5", kKindSld2, {0, 0, 5, 5}},       // 3: P1 = P2, P3 = P4
+        {"sl 0 0 5 0 5 5 0 0", kKindSld3, {0, 0, 5, 0, 5, 5}},  // 4: P4 = P1
+        {"sl 0 0 5 0 5 5 5 0", kKindSld3, {0, 0, 5, 0, 5, 5}},  // 4: P4 = P2
+        {"sl 0 0 5 0 5 0 5 5", kKindSld3, {0, 0, 5, 0, 5, 5}},  // 5: P3 = P2
+        {"sl 0 0 5 0 0 0 5 5", kKindSld3, {0, 0, 5, 0, 5, 5}},  // 5: P3 = P1
+        {"sl 0 0 0 0 5 0 5 5", kKindSld3, {0, 0, 5, 0, 5, 5}},  // 6: P2 = P1
+        {"sl 0 0 5 0 5 5 0 5", kKindSld4, {0, 0, 5, 0, 5, 5, 0, 5}},  // 7
+        // The coincidence boundary.
+        {"sl 0 0 1e-13 -1e-13 5 5", kKindSld2, {0, 0, 5, 5}},
+        {"sl 0 0 1e-12 0 5 5", kKindSld2, {0, 0, 5, 5}},
+        {"sl 0 0 5 0 5 -1e-12", kKindSld2, {0, 0, 5, 0}},
+        {"sl 0 0 1e-11 0 5 5", kKindSld3, {0, 0, 1e-11, 0, 5, 5}},
+        {"sl 0 0 0 1e-11 5 5", kKindSld3, {0, 0, 0, 1e-11, 5, 5}},
+        {"sl 0 0 5 0 5 5 1e-13 1e-13", kKindSld3, {0, 0, 5, 0, 5, 5}},
+    };
+    for (const SolidCase& c : cases) {
+        Store d = Read(std::string("lc10 4660\n") + c.line + "\n");
+        ASSERT_EQ(d->EntN, 1) << c.line;
+        EXPECT_EQ(d->EntNo[0].yn, c.kind) << c.line;
+        double got[8] = {};
+        int32_t color = -1;
+        if (c.kind == kKindSld2 && d->EntSld2N == 1) {
+            const auto& s = d->EntSld2[0];
+            const double g[] = {s.x1, s.y1, s.x2, s.y2};
+            std::copy(g, g + 4, got);
+            color = s.Color;
+        } else if (c.kind == kKindSld3 && d->EntSld3N == 1) {
+            const auto& s = d->EntSld3[0];
+            const double g[] = {s.x1, s.y1, s.x2, s.y2, s.x3, s.y3};
+            std::copy(g, g + 6, got);
+            color = s.Color;
+        } else if (c.kind == kKindSld4 && d->EntSld4N == 1) {
+            const auto& s = d->EntSld4[0];
+            const double g[] = {s.x1, s.y1, s.x2, s.y2, s.x3, s.y3, s.x4, s.y4};
+            std::copy(g, g + 8, got);
+            color = s.Color;
+        }
+        EXPECT_EQ(color, 4660) << c.line;
+        for (int k = 0; k < 8; ++k) EXPECT_EQ(got[k], c.pts[k]) << c.line << " value " << k;
+    }
+}
+
+TEST(ReaderRules, RoundSolids) {
+    Store d = Read(
+        "lc10 65280\nz4\nsc 1 2 3 0.5 10 20 30 7\nse 1 2 3 0.5 10 20 30 8\n"
+        "so 1 2 3 0.5 10 20 30 1.5\nsg 1 2 3 0.5 10 20 30 2.5\nsc 1 2 3 4 5 6 7\n");
+    ASSERT_EQ(d->EntN, 4);
+    ASSERT_EQ(d->EntSldCN, 1);
+    const TJwwEntSldC& c = d->EntSldC[0];
+    EXPECT_EQ(c.Color, 65280);
+    EXPECT_EQ(c.att.Col, 10);
+    EXPECT_EQ(c.att.Attr, 8);
+    EXPECT_EQ(c.cx, 1);
+    EXPECT_EQ(c.cr, 3);
+    EXPECT_EQ(c.he, 0.5);
+    EXPECT_EQ(c.ka, 10);
+    EXPECT_EQ(c.sa, 20);
+    EXPECT_EQ(c.da, 30);
+    EXPECT_EQ(c.fl, 7);
+    ASSERT_EQ(d->EntSldEN, 1);
+    EXPECT_EQ(d->EntSldE[0].fl, 8);
+    EXPECT_EQ(d->EntSldE[0].att.Attr, 0);
+    ASSERT_EQ(d->EntSldON, 1);
+    EXPECT_EQ(d->EntSldO[0].ri, 1.5);
+    ASSERT_EQ(d->EntSldGN, 1);
+    EXPECT_EQ(d->EntSldG[0].ri, 2.5);
+    EXPECT_EQ(d->EntSldG[0].da, 30);
+    const int32_t kinds[] = {kKindSldC, kKindSldE, kKindSldO, kKindSldG};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(d->EntNo[i].yn, kinds[i]);
+}
+
+// ---------------------------------------------------------------------------
+// Tokenizer.
+
+struct TokenCase {
+    const char* line;  // a "ch" line: the text (field 5) shows the tokenizing
+    std::u16string st;
+};
+
+TEST(ReaderTokenizer, QuotesSeparatorsAndControlCharacters) {
+    const TokenCase cases[] = {
+        {"ch 1 2 3 4 \"a  b \"c", u"a  b \"c"},
+        {"ch\t1\t2 3 4 x", u"x"},
+        {"   ch   1 2  3 4   x  ", u"x"},
+        {"ch 1 2 3 4 \"a\tb", u"ab"},
+        {"ch 1 2 3 4 a\x01\x1F" "b", u"ab"},
+        {"ch 1 2 3 4 x=y z \"w", u"x=y z \"w"},
+        {"ch 1 2 3 4 a\xE3\x80\x80" "b c", u"a\u3000b"},  // full-width space is not a separator
+        {"ch 1 2 3 4 \xF0\xA0\x80\x8B", u"\U0002000B"},
+        {"ch 1 2 3 4 \"", u""},
+        {"ch 1 2 3 4 \"\xE6\x96\x87\xE5\xAD\x97 \xEF\xBD\xB1", u"文字 ｱ"},
+    };
+    for (const TokenCase& c : cases) {
+        Store d = Read(std::string(c.line) + "\n");
+        ASSERT_EQ(d->EntTextN, 1) << c.line;
+        EXPECT_EQ(d->EntText[0].st, c.st) << c.line;
+    }
+    // "=" switches splitting off: the line is one field.
+    Store e = Read("ci=1 0 0 5\nBL 1 2 a b\n");
+    EXPECT_EQ(e->EntN, 1);
+    EXPECT_EQ(e->EntBlk[0].nam, u"a");
+}
+
+TEST(ReaderTokenizer, FieldsBeyondTheFourHundredthAreDropped) {
+    std::string lyn = "lynX";
+    std::u16string want = u"X";
+    for (int k = 1; k <= 450; ++k) {
+        lyn += " v";
+        if (k < 400) want += u" v";
+    }
+    std::string rgb = "hrgb";
+    for (int k = 1; k <= 500; ++k) rgb += " " + std::to_string(k);
+    Store d = Read(lyn + "\n" + rgb + "\n");
+    EXPECT_EQ(d->LayName[0], want);
+    EXPECT_EQ(d->RGB[0], 1);
+    EXPECT_EQ(d->RGB[355], 356);
+}
+
+TEST(ReaderTokenizer, MillionCharacterLine) {
+    const std::string body(1000000, 'a');
+    for (size_t block : {size_t{0}, size_t{4096}}) {
+        TJGdata d;
+        d.ReadTempText("ch 0 0 1 0 \"" + body + "\nci 0 0 1", block);
+        ASSERT_EQ(d.EntTextN, 1);
+        EXPECT_EQ(d.EntText[0].st.size(), body.size());
+        EXPECT_EQ(d.EntCircN, 1);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Encodings and line ends.
+
+TEST(ReaderEncoding, ByteOrderMarkDecides) {
+    const std::u16string text = u"ch 0 0 1 0 テキスト\r\nci 0 0 1\n";
+    TJGdata le, be, u8, ansi;
+    le.ReadTempText(Utf16(text, true));
+    be.ReadTempText(Utf16(text, false));
+    u8.ReadTempText(kBom + platform::Utf8Encode(text));
+    ansi.ReadTempText("ch 0 0 1 0 \x83\x65\x83\x4C\x83\x58\x83\x67\r\nci 0 0 1\n");  // CP932
+    for (TJGdata* d : {&le, &be, &u8, &ansi}) {
+        ASSERT_EQ(d->EntTextN, 1);
+        EXPECT_EQ(d->EntText[0].st, u"テキスト");
+        EXPECT_EQ(d->EntCircN, 1);
+    }
+    EXPECT_TRUE(u8.MojiCode);
+    EXPECT_FALSE(le.MojiCode);
+    EXPECT_FALSE(be.MojiCode);
+    EXPECT_FALSE(ansi.MojiCode);
+
+    // The same UTF-8 bytes without the mark are read in the ANSI code page.
+    TJGdata nomark;
+    nomark.ReadTempText(platform::Utf8Encode(text));
+    EXPECT_FALSE(nomark.MojiCode);
+    ASSERT_EQ(nomark.EntTextN, 1);
+    EXPECT_EQ(nomark.EntText[0].st,
+              platform::AnsiDecode(platform::Utf8Encode(u"テキスト")));
+}
+
+TEST(ReaderEncoding, InvalidBytesDecodeAsTheUtilDecodersDo) {
+    struct Case {
+        std::string bytes;  // the text field
+        bool utf8;
+    };
+    const Case cases[] = {
+        {"a\xFF" "b", true},
+        {"\xC3\x28\xE2\x82", true},
+        {"\xED\xA0\x80z", true},        // an encoded surrogate
+        {"\xF4\x90\x80\x80", true},    // beyond U+10FFFF
+        {"\xE0\x80\x80", true},        // overlong
+        {"\x81\x20x", false},          // lead byte, bad trail
+        {"\x85\x41\xA0\xFD\xB1", false},
+        {"\x83", false},               // a lead byte at the end of the text
+    };
+    for (const Case& c : cases) {
+        TJGdata d;
+        d.ReadTempText((c.utf8 ? kBom : "") + "ch 0 0 1 0 \"" + c.bytes);
+        const std::u16string want =
+            c.utf8 ? platform::Utf8Decode(c.bytes) : platform::AnsiDecode(c.bytes);
+        std::u16string kept;
+        for (char16_t u : want)
+            if (u >= 0x20) kept += u;
+        ASSERT_EQ(d.EntTextN, 1);
+        EXPECT_EQ(d.EntText[0].st, kept);
+    }
+}
+
+TEST(ReaderEncoding, Utf16OddLengthAndLoneSurrogates) {
+    std::string le = Utf16(u"ch 0 0 1 0 a\xD800" u"b\xDC00\nci 0 0 7", true);
+    le += 'x';  // odd length: the last byte is dropped
+    TJGdata d;
+    d.ReadTempText(le);
+    ASSERT_EQ(d.EntTextN, 1);
+    EXPECT_EQ(d.EntText[0].st, u"a\xD800" u"b\xDC00");
+    ASSERT_EQ(d.EntCircN, 1);
+    EXPECT_EQ(d.EntCirc[0].cr, 7);
+}
+
+TEST(ReaderEncoding, LineEnds) {
+    Store d = Read("ci 0 0 1\r\nci 0 0 2\rci 0 0 3\nci 0 0 4\r\r\n\nci 0 0 5");
+    ASSERT_EQ(d->EntCircN, 5);
+    EXPECT_EQ(d->EntCirc[4].cr, 5);
+    Store cr = Read("pl\r0 0 1 1\r#\r");
+    ASSERT_EQ(cr->EntLineN, 1);
+    EXPECT_EQ(cr->EntLine[0].CrvNo, 1);
+}
+
+TEST(ReaderEncoding, NulEndsTheText) {
+    Store d = Read(std::string("ci 0 0 1\nci 0 0 2\0 9\nci 0 0 3\n", 30));
+    ASSERT_EQ(d->EntCircN, 2);
+    EXPECT_EQ(d->EntCirc[1].cr, 2);
+    TJGdata u16;
+    u16.ReadTempText(Utf16(std::u16string(u"ci 0 0 1\n\0ci 0 0 2\n", 19), true));
+    EXPECT_EQ(u16.EntCircN, 1);
+}
+
+TEST(ReaderEncoding, EmptyTexts) {
+    for (const std::string& t : {std::string(), kBom, std::string("\xFF\xFE"),
+                                 std::string("\xFE\xFF\x00", 3), std::string("\xEF\xBB")}) {
+        TJGdata d;
+        EXPECT_TRUE(d.ReadTempText(t));
+        EXPECT_EQ(d.EntN, 0);
+        EXPECT_EQ(d.MojiCode, t == kBom);
+    }
+}
+
+// Reading in blocks of any size gives the same store as reading at once.
+TEST(ReaderEncoding, BlockCutsChangeNothing) {
+    const std::string body =
+        "lg1 2\nlgn名前\nlc10 255\npl\n0 0 1 1\r\n1 1 2 2\r#\nch 0 0 1 0 \"テ キ\n"
+        "msg\n0 0 5 0\ncs 1 1 1 0 5\nsl 0 0 5 0 5 5 0 5\nci 0 0 1 0 90 1 0\nz1\n";
+    const std::u16string body16 = platform::Utf8Decode(body);
+    const std::string variants[] = {
+        kBom + body,
+        platform::AnsiEncode(body16) + "\x81\n\x85\x41 1 2 3\n",
+        Utf16(body16, true),
+        Utf16(body16, false),
+        kBom + body + "\xE3\x81\n\xFF",
+    };
+    for (const std::string& v : variants) {
+        TJGdata whole;
+        whole.ReadTempText(v);
+        ASSERT_GT(whole.EntN, 5);
+        for (size_t block = 1; block <= 17; ++block) {
+            TJGdata pieces;
+            pieces.ReadTempText(v, block);
+            EXPECT_EQ(Digest(pieces), Digest(whole)) << "block " << block;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// OpenTempFile.
+
+std::u16string DataFile(const char* name) {
+    const char* dir = std::getenv("JW_TESTDATA");
+    const std::filesystem::path p =
+        std::filesystem::path(dir ? dir : "tests/data") / "hostdata" / name;
+    return p.u16string();
+}
+
+std::filesystem::path TempPath(const char* name) {
+    return std::filesystem::temp_directory_path() / name;
+}
+
+TEST(ReaderFile, FixturesInUtf8AndCp932) {
+    TJGdata u8, ansi;
+    ASSERT_TRUE(u8.OpenTempFile(DataFile("jwc_temp_utf8.txt")));
+    ASSERT_TRUE(ansi.OpenTempFile(DataFile("jwc_temp_cp932.txt")));
+    EXPECT_TRUE(u8.MojiCode);
+    EXPECT_FALSE(ansi.MojiCode);
+    for (TJGdata* d : {&u8, &ansi}) {
+        EXPECT_EQ(d->ZumenFile, u"C:\\jww\\図面 1.jww");
+        EXPECT_EQ(d->LGrpName[1], u"基本 図");
+        EXPECT_EQ(d->LayName[18], u"壁 A");
+        ASSERT_EQ(d->EntN, 4);
+        EXPECT_EQ(d->EntLine[0].x1, -1234.56789012345);
+        EXPECT_EQ(d->EntLine[0].att.Col, 3);
+        EXPECT_EQ(d->EntLine[0].att.LGrp, 1);
+        EXPECT_EQ(d->EntLine[0].att.Lay, 2);
+        EXPECT_EQ(d->EntCirc[0].cr, 50);
+        EXPECT_EQ(d->EntText[0].st, u"テキスト ｱｲｳ");
+        EXPECT_EQ(d->EntText[0].att.Col, 2);
+        EXPECT_EQ(d->EntBlk[0].nam, u"ドア");
+    }
+    u8.MojiCode = ansi.MojiCode;
+    EXPECT_EQ(Digest(u8), Digest(ansi));
+}
+
+TEST(ReaderFile, MissingFileLeavesTheStoreAsItWas) {
+    Store d = Read("ci 0 0 1\n");
+    ASSERT_TRUE(d->MojiCode);
+    const std::string before = Digest(*d);
+    EXPECT_FALSE(d->OpenTempFile(DataFile("no_such_file.txt")));
+    EXPECT_FALSE(d->MojiCode);
+    d->MojiCode = true;
+    EXPECT_EQ(Digest(*d), before);
+    EXPECT_FALSE(d->OpenTempFile(u""));
+    EXPECT_FALSE(d->OpenTempFile(std::filesystem::temp_directory_path().u16string()));
+    EXPECT_EQ(d->EntN, 1);
+}
+
+// A file of several blocks, a line longer than a block, and a cut inside a
+// CR LF pair: the file reader agrees with the in-memory reader.
+TEST(ReaderFile, LargeFileReadsAsInMemory) {
+    std::string text = kBom;
+    for (int i = 0; i < 60000; ++i) {
+        text += "lc" + std::to_string(i % 9 + 1) + "\r\n -1234.56789012345 " + std::to_string(i) +
+                " 100 0.5\r\nch 0 0 1 0 \"文字 " + std::to_string(i) + "\r\n";
+        if (i == 30000) text += "ch 0 0 1 0 \"" + std::string(3000000, 'x') + "\r\n";
+    }
+    const std::u16string text16 = platform::Utf8Decode(text.substr(3));
+    for (const std::string& bytes : {text, Utf16(text16, true)}) {
+        const std::filesystem::path p = TempPath("jw_hostdata_large.txt");
+        {
+            std::ofstream f(p, std::ios::binary);
+            f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        }
+        TJGdata file, memory;
+        ASSERT_TRUE(file.OpenTempFile(p.u16string()));
+        memory.ReadTempText(bytes);
+        EXPECT_EQ(file.EntN, 120001);
+        EXPECT_EQ(file.EntText[30001].st.size(), 3000000u);
+        EXPECT_EQ(Digest(file), Digest(memory));
+        std::filesystem::remove(p);
+    }
+}
+
+}  // namespace
+}  // namespace jw
