@@ -192,10 +192,14 @@ void CountElements(const TJGdata& JG, TCountView& view) {
     const int32_t total = JG.EntN;
     const int32_t stored = static_cast<int32_t>(
         std::min<size_t>(JG.EntNo.size(), static_cast<size_t>(std::max<int32_t>(total, 0))));
-    const std::u16string ofTotal = u"／" + IntToText(total);
+    const std::u16string ofTotal = IntToText(total);
     for (int32_t m = 0; m < stored; ++m) {
         if (m % kPollEvery == 0) {
-            ShowStatus(view, u"要素数カウント中(ESC:中断)：" + IntToText(m + 1) + ofTotal);
+            std::u16string progress = u"要素数カウント中(ESC:中断)：";
+            progress += IntToText(m + 1);
+            progress += u"／";
+            progress += ofTotal;
+            ShowStatus(view, progress);
             if (EscapePressed()) break;
         }
         const TJwwEntNo& e = JG.EntNo[static_cast<size_t>(m)];

@@ -1,0 +1,99 @@
+// Figures for the counting pass and the command-line tool on one temp file.
+//
+//   count_bench FILE [JWCOUNT_CLI]
+//
+// Prints the time to read FILE, to build the five tables' texts alone (the
+// pass over an empty store), to run the whole pass over FILE's entities, and
+// the difference of the two as the time of the count itself. Given the path
+// of jwcount-cli, also runs `jwcount-cli --page 2 FILE` once as a child
+// process and prints its wall time and peak resident memory.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "app/Count.hpp"
+#include "hostdata/JwwGaibu.hpp"
+#include "util/Platform.hpp"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double MsSince(Clock::time_point t0) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+// Best of `rounds` passes, each on a fresh view in its design state.
+double BestPass(const jw::TJGdata& JG, int rounds) {
+    double best = 1e300;
+    for (int i = 0; i < rounds; ++i) {
+        jw::app::TCountView view;
+        jw::app::SetDesignState(view);
+        const auto t0 = Clock::now();
+        jw::app::CountElements(JG, view);
+        best = std::min(best, MsSince(t0));
+    }
+    return best;
+}
+
+#ifndef _WIN32
+void RunCli(const char* cli, const char* file) {
+    struct stat st{};
+    const double fileMb = stat(file, &st) == 0 ? static_cast<double>(st.st_size) / 1048576.0 : 0.0;
+    const auto t0 = Clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int devNull = open("/dev/null", O_WRONLY);
+        dup2(devNull, 1);
+        execl(cli, cli, "--page", "2", file, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    struct rusage ru{};
+    wait4(pid, &status, 0, &ru);
+    const double ms = MsSince(t0);
+    const double peakMb = static_cast<double>(ru.ru_maxrss) / 1024.0;
+    std::printf("jwcount-cli --page 2: %.1f ms, peak %.1f MB (%.2fx the file's %.1f MB), exit %d\n",
+                ms, peakMb, fileMb > 0 ? peakMb / fileMb : 0.0, fileMb,
+                WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+}
+#endif
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: count_bench FILE [JWCOUNT_CLI]\n");
+        return 2;
+    }
+    const std::u16string file = jw::platform::Utf8Decode(argv[1]);
+
+    jw::TJGdata JG;
+    auto t0 = Clock::now();
+    if (!JG.OpenTempFile(file)) {
+        std::fprintf(stderr, "cannot read %s\n", argv[1]);
+        return 2;
+    }
+    JG.S_Init();
+    std::printf("read: %.1f ms, %d entities\n", MsSince(t0), JG.EntN);
+
+    const jw::TJGdata empty;
+    const double tables = BestPass(empty, 5);
+    const double whole = BestPass(JG, 5);
+    std::printf("tables' texts (empty store): %.2f ms\n", tables);
+    std::printf("whole pass: %.2f ms; count alone: %.2f ms\n", whole, whole - tables);
+
+#ifndef _WIN32
+    if (argc >= 3) RunCli(argv[2], argv[1]);
+#endif
+    return 0;
+}
