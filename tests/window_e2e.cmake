@@ -1,0 +1,13 @@
+# End-to-end test of the window program under Wine: needs an X display
+# (build.sh test starts Xvfb) and is skipped without one.
+add_executable(jwdrive window_e2e_driver.cpp)
+target_include_directories(jwdrive PRIVATE ${PROJECT_SOURCE_DIR})
+target_link_libraries(jwdrive PRIVATE user32)
+if(MINGW)
+  target_link_options(jwdrive PRIVATE -municode)
+endif()
+add_test(NAME window_e2e
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/window_e2e.sh
+    $<TARGET_FILE:jwcount> $<TARGET_FILE:jwdrive>
+    ${CMAKE_CURRENT_BINARY_DIR}/window_e2e ${CMAKE_CURRENT_SOURCE_DIR}/data/window/JWC_TEMP.TXT)
+set_tests_properties(window_e2e PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300 LABELS "window;e2e")

@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# End-to-end run of jwcount.exe under Wine, driven from outside by jwdrive.exe:
+# count a small drawing, look at the six pages, leave with OK and check the
+# settings file, start again in the saved place, leave with the close box,
+# and start without a drawing.
+#   window_e2e.sh JWCOUNT.EXE JWDRIVE.EXE WORKDIR DRAWING
+# Needs an X display (exit 77: skipped without one).
+set -u
+[ -n "${DISPLAY:-}" ] || { echo "no DISPLAY: skipped"; exit 77; }
+
+EXE=$1 DRIVER=$2 WORK=$3 DRAWING=$4
+WINE="$(dirname "$0")/../cmake/wine-run.sh"
+rm -rf "$WORK"
+mkdir -p "$WORK"
+cp "$EXE" "$WORK/jwcount.exe"
+cp "$DRIVER" "$WORK/jwdrive.exe"
+cd "$WORK" || exit 1
+
+APP_PID=""
+cleanup() { [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null; }
+trap cleanup EXIT
+FAILED=0
+fail() { echo "FAIL: $*"; FAILED=1; }
+drive() { "$WINE" jwdrive.exe "$@" | tr -d '\r'; }
+expect() {  # expect WHAT WANT GOT
+  if [ "$2" = "$3" ]; then echo "ok: $1"; else fail "$1: want [$2] got [$3]"; fi
+}
+start_app() {
+  "$WINE" jwcount.exe >/dev/null 2>&1 &
+  APP_PID=$!
+  drive wait-window 30000 >/dev/null || { fail "window did not appear"; exit 1; }
+}
+wait_app_gone() {
+  drive wait-gone 10000 >/dev/null || fail "window did not close"
+  wait "$APP_PID" 2>/dev/null
+  APP_PID=""
+}
+
+# Windows that are hidden or destroyed cost seconds when Wine waits for a
+# window manager that is not there.
+"$WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+
+# Control IDs (app/win32/ControlIds.hpp).
+BUTTON1=101 LABEL_M=120 LABEL1=221 LABEL2=222 LABEL13=233
+
+echo "== first run: drawing, no settings file"
+cp "$DRAWING" JWC_TEMP.TXT
+start_app
+expect "status after count" "要素数をカウントしました" "$(drive wait-status 20000)"
+expect "Label1" "線データ数：3" "$(drive text $LABEL1)"
+expect "Label2" "円・円弧・楕円・楕円弧データ数：2" "$(drive text $LABEL2)"
+expect "Label13" "円環ソリッド図形データ数：0" "$(drive text $LABEL13)"
+expect "SG1 2-A lines" "3" "$(drive cell 1 1 47)"
+expect "SG1 2-A arcs" "2" "$(drive cell 1 2 47)"
+expect "SG2 [2] lines" "3" "$(drive cell 2 1 3)"
+expect "SG5 total" "3" "$(drive cell 5 1 30003)"
+expect "first place: defaults" "50 50 475 475" "$(drive rect)"
+read -r L T W H <<<"$(drive rect)"
+for p in 0 1 2 3 4 5; do
+  drive page $p || fail "page $p"
+  sleep 0.3
+  import -window root -crop "${W}x${H}+${L}+${T}" "page$((p + 1)).png" || fail "screenshot $p"
+done
+drive page 0 >/dev/null
+# The user moves and sizes the window, then leaves with OK.
+drive move 120 80 600 520 || fail "move"
+expect "moved" "120 80 600 520" "$(drive rect)"
+drive click $BUTTON1 || fail "click OK"
+wait_app_gone
+want=$(printf '\xEF\xBB\xBF120\r\n80\r\n600\r\n520\r\n1\r\n0\r\n0\r\nファイル名：\r\n' | od -An -tx1)
+expect "settings file bytes" "$want" "$(od -An -tx1 jwcount.dat 2>/dev/null)"
+cp jwcount.dat saved.dat
+
+echo "== second run: back in the saved place, leave with the close box"
+start_app
+drive wait-status 20000 >/dev/null || fail "second count"
+expect "second place" "120 80 600 520" "$(drive rect)"
+drive close || fail "close"
+wait_app_gone
+cmp -s saved.dat jwcount.dat && echo "ok: close box keeps the settings file" ||
+  fail "settings file changed by the close box"
+
+echo "== third run: no JWC_TEMP.TXT"
+rm -f JWC_TEMP.TXT
+start_app
+expect "status without drawing" "JWC_TEMP.TXTを読み込めませんでした" "$(drive wait-status 20000)"
+expect "Label1 without drawing" "線データ数：0" "$(drive text $LABEL1)"
+expect "SG1 total without drawing" "0" "$(drive cell 1 1 289)"
+drive close >/dev/null
+wait_app_gone
+
+echo "screenshots: $WORK/page1.png .. page6.png"
+exit $FAILED

@@ -1,0 +1,171 @@
+// Drives a running jwcount.exe from outside, the way a user would: finds the
+// window and its controls by their IDs, reads texts, clicks buttons and tabs,
+// moves the window and closes it. One command per run, result on stdout in
+// UTF-8; exit code 0 on success, 1 on failure or time-out, 2 on bad usage.
+//
+//   jwdrive wait-window MS          wait until the main window exists
+//   jwdrive wait-status MS          wait until the count has ended; prints LabelM
+//   jwdrive text ID                 prints a control's text
+//   jwdrive cell GRID COL ROW       prints a cell of SG(GRID), GRID 1 .. 5
+//   jwdrive page N                  clicks tab N (0 .. 5), waits for its page
+//   jwdrive rect                    prints the window's left top width height
+//   jwdrive move L T W H            moves and sizes the window
+//   jwdrive click ID                clicks a button
+//   jwdrive close                   the close box (system menu Close)
+//   jwdrive wait-gone MS            wait until the main window has gone
+#include <windows.h>
+// After windows.h:
+#include <commctrl.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/win32/ControlIds.hpp"
+
+namespace {
+
+using namespace jw::app::win32;
+
+void Print(const std::wstring& text) {
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()),
+                                      nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), utf8.data(), n,
+                        nullptr, nullptr);
+    utf8 += '\n';
+    DWORD written;
+    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), utf8.data(), static_cast<DWORD>(utf8.size()),
+              &written, nullptr);
+}
+
+HWND MainWindow() {
+    return FindWindowW(kMainWindowClass, nullptr);
+}
+
+struct Search {
+    int id;
+    HWND found;
+};
+
+BOOL CALLBACK FindChild(HWND hwnd, LPARAM lp) {
+    auto* s = reinterpret_cast<Search*>(lp);
+    if (GetDlgCtrlID(hwnd) == s->id) {
+        s->found = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// EnumChildWindows walks every descendant, panels included.
+HWND Control(int id) {
+    Search s{id, nullptr};
+    if (HWND main = MainWindow()) EnumChildWindows(main, FindChild, reinterpret_cast<LPARAM>(&s));
+    return s.found;
+}
+
+std::wstring TextOf(HWND hwnd) {
+    const LRESULT n = SendMessageW(hwnd, WM_GETTEXTLENGTH, 0, 0);
+    std::wstring text(static_cast<size_t>(n) + 1, L'\0');
+    const LRESULT got =
+        SendMessageW(hwnd, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<size_t>(got));
+    return text;
+}
+
+template <typename Pred>
+bool WaitFor(int ms, Pred done) {
+    for (int waited = 0;; waited += 50) {
+        if (done()) return true;
+        if (waited >= ms) return false;
+        Sleep(50);
+    }
+}
+
+// Clicks the middle of tab n, as the mouse would.
+bool ClickTab(int n) {
+    HWND tab = Control(kPageControl1);
+    if (!tab) return false;
+    DWORD pid = 0;
+    GetWindowThreadProcessId(tab, &pid);
+    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ, FALSE, pid);
+    if (!process) return false;
+    void* remote = VirtualAllocEx(process, nullptr, sizeof(RECT), MEM_COMMIT, PAGE_READWRITE);
+    RECT rc{};
+    const bool ok = remote &&
+                    SendMessageW(tab, TCM_GETITEMRECT, static_cast<WPARAM>(n),
+                                 reinterpret_cast<LPARAM>(remote)) &&
+                    ReadProcessMemory(process, remote, &rc, sizeof rc, nullptr);
+    if (remote) VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    CloseHandle(process);
+    if (!ok) return false;
+    const LPARAM at = MAKELPARAM((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+    PostMessageW(tab, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageW(tab, WM_LBUTTONUP, 0, at);
+    return WaitFor(3000, [&] {
+        HWND page = Control(kTabSheet1 + n);
+        return page && IsWindowVisible(page);
+    });
+}
+
+int Run(const std::vector<std::wstring>& a) {
+    auto arg = [&](size_t i) { return i < a.size() ? _wtoi(a[i].c_str()) : 0; };
+    const std::wstring cmd = a.empty() ? L"" : a[0];
+    if (cmd == L"wait-window")
+        return WaitFor(arg(1), [] { return MainWindow() != nullptr; }) ? 0 : 1;
+    if (cmd == L"wait-gone") return WaitFor(arg(1), [] { return MainWindow() == nullptr; }) ? 0 : 1;
+    if (cmd == L"wait-status") {
+        std::wstring status;
+        const bool ok = WaitFor(arg(1), [&] {
+            HWND label = Control(kLabelM);
+            if (!label) return false;
+            status = TextOf(label);
+            return status.find(L"しました") != std::wstring::npos ||
+                   status.find(L"ませんでした") != std::wstring::npos;
+        });
+        Print(status);
+        return ok ? 0 : 1;
+    }
+    if (cmd == L"text" && a.size() == 2) {
+        HWND c = Control(arg(1));
+        if (!c) return 1;
+        Print(TextOf(c));
+        return 0;
+    }
+    if (cmd == L"cell" && a.size() == 4) {
+        HWND g = Control(kSG1 + arg(1) - 1);
+        if (!g || SendMessageW(g, kGridGetCell, static_cast<WPARAM>(arg(2)), arg(3)) < 0) return 1;
+        Print(TextOf(g));
+        return 0;
+    }
+    if (cmd == L"page" && a.size() == 2) return ClickTab(arg(1)) ? 0 : 1;
+    if (cmd == L"rect") {
+        RECT rc;
+        if (!GetWindowRect(MainWindow(), &rc)) return 1;
+        Print(std::to_wstring(rc.left) + L" " + std::to_wstring(rc.top) + L" " +
+              std::to_wstring(rc.right - rc.left) + L" " + std::to_wstring(rc.bottom - rc.top));
+        return 0;
+    }
+    if (cmd == L"move" && a.size() == 5) {
+        return SetWindowPos(MainWindow(), nullptr, arg(1), arg(2), arg(3), arg(4),
+                            SWP_NOZORDER | SWP_NOACTIVATE)
+                   ? 0
+                   : 1;
+    }
+    if (cmd == L"click" && a.size() == 2) {
+        HWND c = Control(arg(1));
+        if (!c || !IsWindowEnabled(c)) return 1;
+        PostMessageW(c, BM_CLICK, 0, 0);
+        return 0;
+    }
+    if (cmd == L"close") return PostMessageW(MainWindow(), WM_SYSCOMMAND, SC_CLOSE, 0) ? 0 : 1;
+    return 2;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    std::vector<std::wstring> args(argv + 1, argv + argc);
+    return Run(args);
+}
