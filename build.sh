@@ -100,11 +100,54 @@ cmd_test() {
   if [ -n "${JW_WINEPREFIX:-}" ]; then WINEPREFIX=$JW_WINEPREFIX wineserver -k 2>/dev/null || true; fi
 }
 
+# Runs jwcount.exe under Wine from run/, with FILE beside it as JWC_TEMP.TXT
+# (Jw_cad writes that file into the tool's folder before starting it). The
+# settings file run/jwcount.dat stays from one run to the next. Without a
+# display it runs on a virtual one, photographs the six pages into run/ and
+# closes the window.
 cmd_run() {
   local file=${1:-$ROOT/samples/sample.txt}
-  install_native
-  configure_build release jwcount-cli
-  ./build/release/app/jwcount-cli "$file"
+  [ -f "$file" ] || { echo "no such file: $file" >&2; exit 1; }
+  file=$(cd "$(dirname "$file")" && pwd)/$(basename "$file")
+  install_windows
+  local bdir=${JW_RUN_BUILD_DIR:-$ROOT/build/windows}
+  cmake --preset windows -B "$bdir" >/dev/null
+  cmake --build "$bdir" -j "$JOBS" --target jwcount jwdrive
+  local run=$ROOT/run
+  mkdir -p "$run"
+  cp "$bdir/app/jwcount.exe" "$bdir/tests/jwdrive.exe" "$run/"
+  cp "$file" "$run/JWC_TEMP.TXT"
+  export JW_WINEPREFIX=${JW_WINEPREFIX:-$bdir/wineprefix}
+  local wine=$ROOT/cmake/wine-run.sh
+  cd "$run"
+  if [ -n "${DISPLAY:-}" ]; then
+    # A desktop with a window manager: let it manage the window.
+    "$wine" reg delete 'HKCU\Software\Wine\X11 Driver' /v Managed /f >/dev/null 2>&1 || true
+    log "jwcount.exe on $DISPLAY (folder $run)"
+    "$wine" jwcount.exe
+    return
+  fi
+  start_display
+  trap stop_display EXIT
+  # No window manager on the virtual display: Wine places windows itself.
+  "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
+  log "jwcount.exe on the virtual display $DISPLAY (folder $run)"
+  "$wine" jwcount.exe &
+  local app=$!
+  local drive=("$wine" jwdrive.exe)
+  "${drive[@]}" wait-window 60000 >/dev/null
+  echo "status: $("${drive[@]}" wait-status 60000 | tr -d '\r')"
+  local l t w h
+  read -r l t w h <<<"$("${drive[@]}" rect | tr -d '\r')"
+  for p in 1 2 3 4 5 6; do
+    "${drive[@]}" page $((p - 1))
+    sleep 0.3
+    import -window root -crop "${w}x${h}+${l}+${t}" "$run/page$p.png"
+    echo "$run/page$p.png"
+  done
+  "${drive[@]}" page 0
+  "${drive[@]}" close
+  wait "$app" || true
 }
 
 cmd_bench() {
