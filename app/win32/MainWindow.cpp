@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/win32/ControlIds.hpp"
+#include "app/win32/ExcelPlatformWin.hpp"
 #include "util/Platform.hpp"
 
 namespace jw::app::win32 {
@@ -236,7 +237,8 @@ void MainWindow::Register(HINSTANCE instance) {
     GridView::Register(instance);
 }
 
-MainWindow::MainWindow() : form_(*this) {
+MainWindow::MainWindow() : excel_(MakeExcelPlatform([this] { return hwnd_; })), form_(*this) {
+    form_.ExcelPlatform = excel_.get();
     for (const TLabel* l : {&form_.LabelFName, &form_.Label14, &form_.Label15, &form_.LabelM})
         labels_.emplace_back(l, nullptr);
 }
@@ -549,9 +551,16 @@ LRESULT MainWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 bool MainWindow::PreTranslate(const MSG& msg) {
-    if (msg.message != WM_SYSCHAR || msg.wParam < '1' || msg.wParam > '6') return false;
     if (msg.hwnd != hwnd_ && !IsChild(hwnd_, msg.hwnd)) return false;
-    form_.PageControl1.ActivePageIndex = static_cast<int32_t>(msg.wParam - '1');
+    int32_t& page = form_.PageControl1.ActivePageIndex;
+    constexpr int32_t pages = TPageControl::kPageCount;
+    if (msg.message == WM_SYSCHAR && msg.wParam >= '1' && msg.wParam < '1' + pages) {
+        page = static_cast<int32_t>(msg.wParam - '1');  // Alt+1 .. Alt+6
+    } else if (msg.message == WM_KEYDOWN && msg.wParam == VK_TAB && GetKeyState(VK_CONTROL) < 0) {
+        page = (page + (GetKeyState(VK_SHIFT) < 0 ? pages - 1 : 1)) % pages;  // Ctrl+(Shift+)Tab
+    } else {
+        return false;
+    }
     ShowActivePage();
     return true;
 }

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/ExcelPlatform.hpp"
 #include "app/Unit1.hpp"
 #include "app/win32/Grid.hpp"
 
@@ -27,7 +28,8 @@ class MainWindow : public IFormPlatform {
     bool Create(HINSTANCE instance);
     // Shows the window the way the form is shown: FormShow first, then visible.
     void Show(int showCommand);
-    // Keys the window handles before dialog navigation: Alt+1 .. Alt+6 pick a page.
+    // Keys the window handles before dialog navigation: Alt+1 .. Alt+6 and
+    // Ctrl+Tab, Ctrl+Shift+Tab pick a page.
     bool PreTranslate(const MSG& msg);
 
     HWND Handle() const { return hwnd_; }
@@ -58,8 +60,9 @@ class MainWindow : public IFormPlatform {
     template <typename F>
     void Run(F&& handler);
 
-    TForm1 form_;
     HWND hwnd_ = nullptr;
+    std::unique_ptr<IExcelPlatform> excel_;
+    TForm1 form_;
     HINSTANCE instance_ = nullptr;
     HFONT font_ = nullptr;
     HBRUSH greenBrush_ = nullptr;
