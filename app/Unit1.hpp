@@ -145,7 +145,7 @@ class TForm1 {
     TTimer Timer1;
     TOpenDialog OpenDialog1;
 
-    // Set by the Excel side before the window is shown; the handlers of
+    // Set by the program before the window is shown; the handlers of
     // ButtonExe and Button3 reach Excel and the file dialog through it.
     IExcelPlatform* ExcelPlatform = nullptr;
 
