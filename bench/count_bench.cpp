@@ -1,12 +1,13 @@
 // Figures for the counting pass and the command-line tool on one temp file.
 //
-//   count_bench FILE [JWCOUNT_CLI]
+//   count_bench [--cli JWCOUNT_CLI] FILE...
 //
-// Prints the time to read FILE, to build the five tables' texts alone (the
-// pass over an empty store), to run the whole pass over FILE's entities, and
-// the difference of the two as the time of the count itself. Given the path
-// of jwcount-cli, also runs `jwcount-cli --page 2 FILE` once as a child
-// process and prints its wall time and peak resident memory.
+// For each FILE: the time to read it, to build the five tables' texts alone
+// (the pass over an empty store), to run the whole pass over its entities,
+// and the difference of the two as the time of the count itself; then one
+// whole `jwcount-cli --page 2 FILE` run as a child process, with its wall
+// time and peak resident memory (not on Windows). The tool is the one built
+// beside the benchmark unless --cli names another.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -47,7 +48,7 @@ double BestPass(const jw::TJGdata& JG, int rounds) {
 
 #ifndef _WIN32
 void RunCli(const char* cli, const char* file) {
-    struct stat st{};
+    struct stat st {};
     const double fileMb = stat(file, &st) == 0 ? static_cast<double>(st.st_size) / 1048576.0 : 0.0;
     const auto t0 = Clock::now();
     const pid_t pid = fork();
@@ -58,7 +59,7 @@ void RunCli(const char* cli, const char* file) {
         _exit(127);
     }
     int status = 0;
-    struct rusage ru{};
+    struct rusage ru {};
     wait4(pid, &status, 0, &ru);
     const double ms = MsSince(t0);
     const double peakMb = static_cast<double>(ru.ru_maxrss) / 1024.0;
@@ -71,29 +72,39 @@ void RunCli(const char* cli, const char* file) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: count_bench FILE [JWCOUNT_CLI]\n");
-        return 2;
-    }
-    const std::u16string file = jw::platform::Utf8Decode(argv[1]);
-
-    jw::TJGdata JG;
-    auto t0 = Clock::now();
-    if (!JG.OpenTempFile(file)) {
-        std::fprintf(stderr, "cannot read %s\n", argv[1]);
-        return 2;
-    }
-    JG.S_Init();
-    std::printf("read: %.1f ms, %d entities\n", MsSince(t0), JG.EntN);
-
-    const jw::TJGdata empty;
-    const double tables = BestPass(empty, 5);
-    const double whole = BestPass(JG, 5);
-    std::printf("tables' texts (empty store): %.2f ms\n", tables);
-    std::printf("whole pass: %.2f ms; count alone: %.2f ms\n", whole, whole - tables);
-
-#ifndef _WIN32
-    if (argc >= 3) RunCli(argv[2], argv[1]);
+#ifdef JW_COUNT_CLI
+    const char* cli = JW_COUNT_CLI;
+#else
+    const char* cli = nullptr;
 #endif
+    int first = 1;
+    if (argc > 2 && std::string(argv[1]) == "--cli") {
+        cli = argv[2];
+        first = 3;
+    }
+    if (first >= argc) {
+        std::fprintf(stderr, "usage: count_bench [--cli JWCOUNT_CLI] FILE...\n");
+        return 2;
+    }
+    for (int i = first; i < argc; ++i) {
+        std::printf("== %s\n", argv[i]);
+        jw::TJGdata JG;
+        const auto t0 = Clock::now();
+        if (!JG.OpenTempFile(jw::platform::Utf8Decode(argv[i]))) {
+            std::fprintf(stderr, "cannot read %s\n", argv[i]);
+            return 2;
+        }
+        JG.S_Init();
+        std::printf("read: %.1f ms, %d entities\n", MsSince(t0), JG.EntN);
+
+        const jw::TJGdata empty;
+        const double tables = BestPass(empty, 5);
+        const double whole = BestPass(JG, 5);
+        std::printf("tables' texts (empty store): %.2f ms\n", tables);
+        std::printf("whole pass: %.2f ms; count alone: %.2f ms\n", whole, whole - tables);
+#ifndef _WIN32
+        if (cli != nullptr) RunCli(cli, argv[i]);
+#endif
+    }
     return 0;
 }
