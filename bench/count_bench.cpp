@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <string>
 
 #include "app/Count.hpp"
@@ -19,10 +20,13 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 #endif
 
 namespace {
@@ -33,15 +37,23 @@ double MsSince(Clock::time_point t0) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
 
+struct Best {
+    double wallMs = 1e300;
+    double cpuMs = 1e300;  // processor time, less disturbed by other programs
+};
+
 // Best of `rounds` passes, each on a fresh view in its design state.
-double BestPass(const jw::TJGdata& JG, int rounds) {
-    double best = 1e300;
+Best BestPass(const jw::TJGdata& JG, int rounds) {
+    Best best;
     for (int i = 0; i < rounds; ++i) {
         jw::app::TCountView view;
         jw::app::SetDesignState(view);
+        const std::clock_t c0 = std::clock();
         const auto t0 = Clock::now();
         jw::app::CountElements(JG, view);
-        best = std::min(best, MsSince(t0));
+        best.wallMs = std::min(best.wallMs, MsSince(t0));
+        best.cpuMs = std::min(best.cpuMs, 1000.0 * static_cast<double>(std::clock() - c0) /
+                                              static_cast<double>(CLOCKS_PER_SEC));
     }
     return best;
 }
@@ -50,14 +62,22 @@ double BestPass(const jw::TJGdata& JG, int rounds) {
 void RunCli(const char* cli, const char* file) {
     struct stat st {};
     const double fileMb = stat(file, &st) == 0 ? static_cast<double>(st.st_size) / 1048576.0 : 0.0;
+    // posix_spawn, not fork: a forked child would start with this process's
+    // resident pages counted in its peak.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    char page[] = "--page";
+    char two[] = "2";
+    char* const argv[] = {const_cast<char*>(cli), page, two, const_cast<char*>(file), nullptr};
     const auto t0 = Clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int devNull = open("/dev/null", O_WRONLY);
-        dup2(devNull, 1);
-        execl(cli, cli, "--page", "2", file, static_cast<char*>(nullptr));
-        _exit(127);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, cli, &actions, nullptr, argv, environ) != 0) {
+        std::printf("jwcount-cli: cannot start %s\n", cli);
+        posix_spawn_file_actions_destroy(&actions);
+        return;
     }
+    posix_spawn_file_actions_destroy(&actions);
     int status = 0;
     struct rusage ru {};
     wait4(pid, &status, 0, &ru);
@@ -88,6 +108,10 @@ int main(int argc, char** argv) {
     }
     for (int i = first; i < argc; ++i) {
         std::printf("== %s\n", argv[i]);
+#ifndef _WIN32
+        // First, while this process is still small.
+        if (cli != nullptr) RunCli(cli, argv[i]);
+#endif
         jw::TJGdata JG;
         const auto t0 = Clock::now();
         if (!JG.OpenTempFile(jw::platform::Utf8Decode(argv[i]))) {
@@ -98,13 +122,13 @@ int main(int argc, char** argv) {
         std::printf("read: %.1f ms, %d entities\n", MsSince(t0), JG.EntN);
 
         const jw::TJGdata empty;
-        const double tables = BestPass(empty, 5);
-        const double whole = BestPass(JG, 5);
-        std::printf("tables' texts (empty store): %.2f ms\n", tables);
-        std::printf("whole pass: %.2f ms; count alone: %.2f ms\n", whole, whole - tables);
-#ifndef _WIN32
-        if (cli != nullptr) RunCli(cli, argv[i]);
-#endif
+        const Best tables = BestPass(empty, 10);
+        const Best whole = BestPass(JG, 10);
+        std::printf("tables' texts (empty store): %.2f ms (cpu %.2f ms)\n", tables.wallMs,
+                    tables.cpuMs);
+        std::printf("whole pass: %.2f ms (cpu %.2f ms); count alone: %.2f ms (cpu %.2f ms)\n",
+                    whole.wallMs, whole.cpuMs, whole.wallMs - tables.wallMs,
+                    whole.cpuMs - tables.cpuMs);
     }
     return 0;
 }
