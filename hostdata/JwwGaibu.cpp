@@ -15,10 +15,16 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
 #include "util/MyFunc.hpp"
 #include "util/Platform.hpp"
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace jw {
 
@@ -262,6 +268,7 @@ struct AnsiCache {
     enum : uint8_t { kUnknown, kSingle, kLead, kBad };
     uint8_t cls[256] = {};
     char16_t single[256] = {};
+    bool asciiSame = false;  // 0x00..0x7F decode to U+0000..U+007F
     // Per (lead, trail): 0 unknown, 1 not one character, else 0x10000 | unit.
     std::unique_ptr<uint32_t[]> pairs;
 
@@ -282,6 +289,8 @@ struct AnsiCache {
                     cls[k] = kSingle;
                     single[k] = r[k - 1];
                 }
+                asciiSame = true;
+                for (unsigned k = 1; k < 0x80; ++k) asciiSame = asciiSame && single[k] == k;
                 if (cls[b] == kSingle) return kSingle;
             }
         }
@@ -323,6 +332,45 @@ AnsiCache& Cache() {
     return cache;
 }
 
+// TextToFloat, with a fast path for the forms Jw_cad writes: an optional
+// sign, digits, and optionally "." and digits, whose digits form an integer
+// m <= 2^53 with f <= 22 decimals. Then m and 10^f are exact doubles and one
+// division gives the correctly rounded value, the same double that
+// TextToFloat's correctly rounded conversion gives. Anything else goes to
+// TextToFloat itself.
+double FastReal(std::u16string_view t) {
+    static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char16_t* p = t.data();
+    const char16_t* const e = p + t.size();
+    bool negative = false;
+    if (p < e && (*p == u'-' || *p == u'+')) negative = *p++ == u'-';
+    uint64_t m = 0;
+    int digits = 0;
+    const char16_t* q = p;
+    while (q < e && static_cast<unsigned>(*q - u'0') < 10u && digits < 19) {
+        m = m * 10 + static_cast<unsigned>(*q - u'0');
+        ++q;
+        ++digits;
+    }
+    if (digits == 0) return TextToFloat(t);
+    int frac = 0;
+    if (q < e && *q == u'.') {
+        ++q;
+        while (q < e && static_cast<unsigned>(*q - u'0') < 10u && digits < 19) {
+            m = m * 10 + static_cast<unsigned>(*q - u'0');
+            ++q;
+            ++digits;
+            ++frac;
+        }
+        if (frac == 0) return TextToFloat(t);
+    }
+    if (q != e || m > (uint64_t{1} << 53) || frac > 22) return TextToFloat(t);
+    const double v = static_cast<double>(m) / kPow10[frac];
+    return negative ? -v : v;
+}
+
 bool Coincide(double ax, double ay, double bx, double by) {
     const double dx = ax - bx;
     const double dy = ay - by;
@@ -350,6 +398,8 @@ public:
     explicit TempFileReader(TJGdata& d) : d_(d), dec_(256), fields_(256) {}
 
     void SetEncoding(Encoding e) { enc_ = e; }
+    // The input's size in bytes, when known: lets the lists anticipate.
+    void SetTotal(size_t bytes) { total_ = bytes; }
     bool Stopped() const { return stopped_; }
 
     // Decodes and reads the lines of p[0, len). When `last` is false only
@@ -365,11 +415,12 @@ public:
         }
         const size_t units = Decode(reinterpret_cast<const unsigned char*>(p), cut);
         Lines(dec_.data(), units);
+        done_ += cut;
         return cut;
     }
 
     void Line(std::u16string_view line) {
-        Tokenize(line.data(), line.size());
+        TokenizeOne(line);
         Apply();
     }
 
@@ -415,9 +466,16 @@ private:
 
     // Replaces the output from the start of the current line by the util
     // decoder's result for the whole line (up to and with its line feed).
+    // The line starts after the last line feed before i (and, in the output,
+    // after the last "\n" before o), but not before the end of the last
+    // fallback, in case that decoder took a line feed into a character.
     template <class F>
-    void Fallback(const unsigned char* p, size_t len, size_t& i, size_t& o, size_t lineIn,
-                  size_t lineOut, F decode) {
+    void Fallback(const unsigned char* p, size_t len, size_t& i, size_t& o, size_t& fbIn,
+                  size_t& fbOut, F decode) {
+        size_t lineIn = i;
+        while (lineIn > fbIn && p[lineIn - 1] != '\n') --lineIn;
+        size_t lineOut = o;
+        while (lineOut > fbOut && dec_[lineOut - 1] != u'\n') --lineOut;
         const void* lf = std::memchr(p + i, '\n', len - i);
         const size_t end = lf ? static_cast<size_t>(static_cast<const unsigned char*>(lf) - p) + 1
                               : len;
@@ -427,22 +485,30 @@ private:
         std::copy(r.begin(), r.end(), dec_.begin() + static_cast<std::ptrdiff_t>(lineOut));
         o = lineOut + r.size();
         i = end;
+        fbIn = i;
+        fbOut = o;
+    }
+
+    // Copies bytes below 0x80 as they are, eight at a time while it can.
+    static void CopyAscii(const unsigned char* p, size_t len, size_t& i, char16_t* out,
+                          size_t& o) {
+        while (i + 8 <= len) {
+            uint64_t w;
+            std::memcpy(&w, p + i, 8);
+            if (w & 0x8080808080808080ull) break;
+            for (size_t k = 0; k < 8; ++k) out[o + k] = p[i + k];
+            i += 8;
+            o += 8;
+        }
+        while (i < len && p[i] < 0x80) out[o++] = p[i++];
     }
 
     size_t DecodeUtf8(const unsigned char* p, size_t len) {
         Reserve(len + 1);
-        size_t i = 0, o = 0, lineIn = 0, lineOut = 0;
+        size_t i = 0, o = 0, fbIn = 0, fbOut = 0;
         while (i < len) {
             char16_t* out = dec_.data();
-            // ASCII run.
-            while (i < len && p[i] < 0x80) {
-                const unsigned char b = p[i++];
-                out[o++] = b;
-                if (b == '\n') {
-                    lineIn = i;
-                    lineOut = o;
-                }
-            }
+            CopyAscii(p, len, i, out, o);
             if (i >= len) break;
             const unsigned b = p[i];
             auto cont = [&](size_t k) { return i + k < len && (p[i + k] & 0xC0) == 0x80; };
@@ -452,7 +518,8 @@ private:
                 continue;
             }
             if (b >= 0xE0 && b <= 0xEF && cont(1) && cont(2)) {
-                const unsigned cp = ((b & 0x0F) << 12) | ((p[i + 1] & 0x3Fu) << 6) | (p[i + 2] & 0x3Fu);
+                const unsigned cp =
+                    ((b & 0x0F) << 12) | ((p[i + 1] & 0x3Fu) << 6) | (p[i + 2] & 0x3Fu);
                 if (cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF)) {
                     out[o++] = static_cast<char16_t>(cp);
                     i += 3;
@@ -469,9 +536,7 @@ private:
                     continue;
                 }
             }
-            Fallback(p, len, i, o, lineIn, lineOut, platform::Utf8Decode);
-            lineIn = i;
-            lineOut = o;
+            Fallback(p, len, i, o, fbIn, fbOut, platform::Utf8Decode);
         }
         return o;
     }
@@ -479,18 +544,16 @@ private:
     size_t DecodeAnsi(const unsigned char* p, size_t len) {
         AnsiCache& c = Cache();
         Reserve(len + 1);
-        size_t i = 0, o = 0, lineIn = 0, lineOut = 0;
+        size_t i = 0, o = 0, fbIn = 0, fbOut = 0;
         while (i < len) {
             char16_t* out = dec_.data();
+            if (c.asciiSame) CopyAscii(p, len, i, out, o);
+            if (i >= len) break;
             const unsigned b = p[i];
-            uint8_t k = c.cls[b];
+            const uint8_t k = c.cls[b];
             if (k == AnsiCache::kSingle) {
                 out[o++] = c.single[b];
                 ++i;
-                if (b == '\n') {
-                    lineIn = i;
-                    lineOut = o;
-                }
                 continue;
             }
             if (k == AnsiCache::kUnknown) {
@@ -505,21 +568,22 @@ private:
                     continue;
                 }
             }
-            Fallback(p, len, i, o, lineIn, lineOut, platform::AnsiDecode);
-            lineIn = i;
-            lineOut = o;
+            Fallback(p, len, i, o, fbIn, fbOut, platform::AnsiDecode);
         }
         return o;
     }
 
     // ---- lines and fields -------------------------------------------------
 
-    // Splits at CR LF, lone LF and lone CR; a NUL ends the text.
+    // Splits at CR LF, lone LF and lone CR, tokenizing each line on the way;
+    // a NUL ends the text.
     void Lines(const char16_t* s, size_t n) {
+        // A line's fields never hold more units than the line.
+        if (fields_.size() < n) fields_.resize(std::max(n, fields_.size() * 2));
         size_t i = 0;
         while (i < n) {
             const size_t start = i;
-            while (i < n && s[i] != u'\n' && s[i] != u'\r' && s[i] != 0) ++i;
+            i = Tokenize(s, i, n);
             const size_t end = i;
             if (i < n) {
                 if (s[i] == 0) {
@@ -531,37 +595,32 @@ private:
                     ++i;
                 }
             }
-            if (end > start || i > end) {  // a line, or an empty line before its line end
-                Tokenize(s + start, end - start);
-                Apply();
-            }
+            if (end > start || i > end) Apply();  // a line, or an empty line before its end
             if (stopped_) return;
         }
     }
 
-    void Tokenize(const char16_t* s, size_t len) {
-        if (fields_.size() < len) fields_.resize(std::max(len, fields_.size() * 2));
+    static bool LineEnd(char16_t c) { return c == u'\n' || c == u'\r' || c == 0; }
+
+    // The tokenizer of Part 2.2 on the line from s[i]; returns the index of
+    // its line end (CR, LF or NUL), or n.
+    size_t Tokenize(const char16_t* s, size_t i, size_t n) {
         char16_t* fb = fields_.data();
         size_t o = 0;
         size_t cur = 0;
         begin_[0] = 0;
-        size_t i = 0;
+        bool off = false;
         // Splitting on.
-        for (; i < len; ++i) {
+        for (; i < n; ++i) {
             const char16_t c = s[i];
-            if (c == u'"') {
-                ++i;
-                break;
-            }
-            if (c == u'=') {
+            if (c > u'"' && c != u'=') {  // the common case: part of a field
                 fb[o++] = c;
-                ++i;
-                break;
+                continue;
             }
             if (c == u' ' || c == u'\t') {
                 if (o > begin_[cur]) {
                     if (cur + 1 == kMaxFields) {  // fields beyond the 400th are dropped
-                        i = len;
+                        while (i < n && !LineEnd(s[i])) ++i;
                         break;
                     }
                     end_[cur] = o;
@@ -569,22 +628,53 @@ private:
                 }
                 continue;
             }
-            if (c < 0x20) continue;
-            fb[o++] = c;
+            if (c == u'"') {
+                ++i;
+                off = true;
+                break;
+            }
+            if (c == u'=') {
+                fb[o++] = c;
+                ++i;
+                off = true;
+                break;
+            }
+            if (c >= 0x20) {
+                fb[o++] = c;
+            } else if (LineEnd(c)) {
+                break;
+            }
         }
         // Splitting off: the rest of the line joins the current field.
-        for (; i < len; ++i) {
-            const char16_t c = s[i];
-            if (c >= 0x20) fb[o++] = c;
+        if (off) {
+            for (; i < n; ++i) {
+                const char16_t c = s[i];
+                if (c >= 0x20) {
+                    fb[o++] = c;
+                } else if (LineEnd(c)) {
+                    break;
+                }
+            }
         }
         end_[cur] = o;
         n_ = cur + 1;
+        return i;
+    }
+
+    // For ReadTempLine: one line without its line end.
+    void TokenizeOne(std::u16string_view line) {
+        if (fields_.size() < line.size()) fields_.resize(line.size());
+        // Line ends inside the text count as control characters here.
+        std::u16string clean(line);
+        for (auto& c : clean)
+            if (LineEnd(c)) c = 1;
+        Tokenize(clean.data(), 0, clean.size());
     }
 
     std::u16string_view F(size_t k) const {
         return std::u16string_view(fields_.data() + begin_[k], end_[k] - begin_[k]);
     }
-    double Real(size_t k) const { return TextToFloat(F(k)); }
+    double Real(size_t k) const { return FastReal(F(k)); }
     int32_t Int(size_t k) const { return TextToInt(F(k)); }
 
     // ---- keyword rules (Part 2.2, table of 42 rows) ------------------------
@@ -1126,9 +1216,44 @@ private:
         d.w_IPNo = 0;
     }
 
+    // Before a list grows past its capacity: reserve room for the count
+    // that the part of the input read so far projects (the lengths still
+    // follow the growth rule; only the capacity behind them is chosen), so
+    // that a large file does not copy its lists again and again.
+    template <class T>
+    void Anticipate(std::vector<T>& v, int32_t count) {
+        const size_t need = static_cast<size_t>(count) + 1000;
+        if (count % 1000 != 0 || v.capacity() >= need) return;
+        size_t want = std::max(need, 2 * v.capacity());
+        if (total_ > 0 && done_ > total_ / 64) {
+            const double projected =
+                (count + 1.0) * static_cast<double>(total_) / static_cast<double>(done_) * 1.05;
+            if (projected > static_cast<double>(want) && projected < 4e9)
+                want = static_cast<size_t>(projected) / 1000 * 1000 + 1000;
+        }
+        v.reserve(want);
+        AdviseHugePages(v.data(), v.capacity() * sizeof(T));
+    }
+
+    // Large lists are touched once, front to back: on Linux, huge pages
+    // take one page fault per 2 MiB instead of per 4 KiB.
+    static void AdviseHugePages(void* p, size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+        constexpr uintptr_t kHuge = uintptr_t{1} << 21;
+        if (bytes < 2 * kHuge) return;
+        const uintptr_t b = (reinterpret_cast<uintptr_t>(p) + kHuge - 1) & ~(kHuge - 1);
+        const uintptr_t e = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(kHuge - 1);
+        if (e > b) madvise(reinterpret_cast<void*>(b), e - b, MADV_HUGEPAGE);
+#else
+        (void)p, (void)bytes;
+#endif
+    }
+
     // Common steps 1 to 3 of storing an entity (Part 2.7).
     template <class T>
     T& Store(std::vector<T>& list, int32_t& count, int32_t kind) {
+        Anticipate(d_.EntNo, d_.EntN);
+        Anticipate(list, count);
         d_.SetEntNo(kind, count);
         T& e = Grow(list, count);
         d_.SetEntAttr(e.att);
@@ -1146,6 +1271,8 @@ private:
     TJGdata& d_;
     Encoding enc_ = Encoding::Ansi;
     bool stopped_ = false;
+    size_t total_ = 0;  // input bytes, 0 when unknown
+    size_t done_ = 0;   // input bytes read so far
     std::vector<char16_t> dec_;
     std::vector<char16_t> fields_;
     size_t begin_[kMaxFields] = {};
@@ -1201,6 +1328,7 @@ bool TJGdata::ReadTempText(std::string_view bytes, size_t blockBytes) {
     bytes.remove_prefix(bom);
     TempFileReader r(*this);
     r.SetEncoding(enc);
+    r.SetTotal(bytes.size());
     size_t window = block;
     while (!bytes.empty() && !r.Stopped()) {
         const bool last = bytes.size() <= window;
@@ -1245,6 +1373,11 @@ bool TJGdata::OpenTempFile(const std::u16string& fn) {
     MojiCode = enc == Encoding::Utf8;
     TempFileReader r(*this);
     r.SetEncoding(enc);
+    {
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(std::filesystem::path(fn), ec);
+        if (!ec) r.SetTotal(static_cast<size_t>(size) - start);
+    }
     for (;;) {
         const size_t used = r.Run(buf.data() + start, have - start, eof);
         if (eof || r.Stopped()) break;

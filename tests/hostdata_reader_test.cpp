@@ -9,8 +9,11 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <cstring>
+#include <vector>
 
 #include "hostdata/JwwGaibu.hpp"
+#include "util/MyFunc.hpp"
 #include "util/Platform.hpp"
 
 namespace jw {
@@ -483,6 +486,42 @@ TEST(ReaderRules, RoundSolids) {
     EXPECT_EQ(d->EntSldG[0].da, 30);
     const int32_t kinds[] = {kKindSldC, kKindSldE, kKindSldO, kKindSldG};
     for (int i = 0; i < 4; ++i) EXPECT_EQ(d->EntNo[i].yn, kinds[i]);
+}
+
+// The reader's numbers are exactly TextToFloat's, bit for bit, in every form.
+TEST(ReaderRules, RealsAreExactlyTextToFloat) {
+    std::vector<std::string> nums = {
+        "0", "-0", "+0", "-0.0", "5.", ".5", "-.5", "1e3", "1E-3", "1.5e+2", "-1234.56789012345",
+        "0.1", "0.3", "123456789012345678", "9007199254740993", "9007199254740992",
+        "0.0000000000000000000001", "0.00000000000000000000001", "1.7976931348623157",
+        "12345678901234567890", "00000000000000000001.5", "1,5", "1.2.3", "--1", "+-1", "x",
+        "4.35", "2.675", "0.1234567890123456789", "1e400", "1e-400", "-", "+", "."};
+    uint64_t x = 88172645463325252ull;  // xorshift, the same cases on every run
+    auto next = [&] {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        return x;
+    };
+    for (int i = 0; i < 3000; ++i) {
+        std::string n = (next() % 3 == 0) ? "-" : "";
+        const int intDigits = static_cast<int>(next() % 8);
+        const int fracDigits = static_cast<int>(next() % 18);
+        for (int k = 0; k < intDigits; ++k) n += static_cast<char>('0' + next() % 10);
+        if (intDigits == 0) n += '0';
+        if (fracDigits > 0) n += '.';
+        for (int k = 0; k < fracDigits; ++k) n += static_cast<char>('0' + next() % 10);
+        nums.push_back(n);
+    }
+    std::string text;
+    for (const std::string& n : nums) text += "ci 0 0 " + n + "\n";
+    Store d = Read(text);
+    ASSERT_EQ(d->EntCircN, static_cast<int32_t>(nums.size()));
+    for (size_t i = 0; i < nums.size(); ++i) {
+        const double want = TextToFloat(platform::Utf8Decode(nums[i]));
+        const double got = d->EntCirc[i].cr;
+        EXPECT_EQ(std::memcmp(&want, &got, sizeof got), 0) << nums[i];
+    }
 }
 
 // ---------------------------------------------------------------------------
