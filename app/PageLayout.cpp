@@ -1,5 +1,7 @@
 #include "app/PageLayout.hpp"
 
+#include <limits>
+
 #include "util/MyFunc.hpp"
 
 namespace jw::app {
@@ -39,7 +41,7 @@ int32_t HexValue(char16_t ch) {
 }
 
 void LaySummary(Sheet& sheet, int32_t c0, int32_t r0, const TCountView& view) {
-    sheet.Format(c0, r0, c0 + 1, r0 + kLabelCount - 1);
+    sheet.Format(c0, r0, c0 + 1, r0 + (kLabelCount - 1));
     for (int32_t i = 0; i < kLabelCount; ++i) {
         sheet.Write(r0 + i, c0, std::u16string(kSummaryNames[static_cast<size_t>(i)]));
     }
@@ -56,7 +58,7 @@ void LayNamedGrid(Sheet& sheet, int32_t c0, int32_t r0, const TStringGrid& g, bo
                   const std::vector<std::u16string>& LGrpName) {
     const int32_t nc = g.ColCount();
     const int32_t nr = g.RowCount();
-    sheet.Format(c0, r0, c0 + nc, r0 + nr - 1);
+    sheet.Format(c0, r0, c0 + nc, r0 + (nr - 1));
     sheet.Write(r0, c0 + 1, u"名前");
     for (int32_t r = 1; r < nr; ++r) {
         const std::u16string& t = g.Cells(0, r);
@@ -84,7 +86,7 @@ void LayNamedGrid(Sheet& sheet, int32_t c0, int32_t r0, const TStringGrid& g, bo
 void LayWholeGrid(Sheet& sheet, int32_t c0, int32_t r0, const TStringGrid& g) {
     const int32_t nc = g.ColCount();
     const int32_t nr = g.RowCount();
-    sheet.Format(c0, r0, c0 + nc - 1, r0 + nr - 1);
+    sheet.Format(c0, r0, c0 + nc - 1, r0 + (nr - 1));
     for (int32_t c = 0; c < nc; ++c) {
         for (int32_t r = 0; r < nr; ++r) sheet.Write(r0 + r, c0 + c, g.Cells(c, r));
     }
@@ -106,7 +108,7 @@ void LayDataRows(Sheet& sheet, int32_t c0, int32_t r0, const TStringGrid& g) {
         if (RowHasData(g, r)) rows.push_back(r);
     }
     const int32_t n = static_cast<int32_t>(rows.size());
-    sheet.Format(c0, r0, c0 + nc - 1, r0 + n - 1);
+    sheet.Format(c0, r0, c0 + nc - 1, r0 + (n - 1));
     int32_t k = 0;
     for (const int32_t r : rows) {
         for (int32_t c = 0; c < nc; ++c) sheet.Write(r0 + k, c0 + c, g.Cells(c, r));
@@ -133,6 +135,10 @@ std::optional<TPageLayout> LayoutPage(int32_t page, int32_t c0, int32_t r0, cons
     if (c0 > kLastSheetColumn || PageWidth(page, view) - 1 > kLastSheetColumn - c0) {
         return std::nullopt;
     }
+    // No row number of the page may pass the largest integer.
+    const int32_t rows =
+        page == 0 ? kLabelCount : view.SG[static_cast<size_t>(page - 1)].RowCount();
+    if (r0 - 1 > std::numeric_limits<int32_t>::max() - rows) return std::nullopt;
 
     out.HasPage = true;
     Sheet sheet(out);

@@ -61,7 +61,8 @@ int32_t PageWidth(int32_t page, const TCountView& view);
 // top-left corner at column c0, row r0 (1-based). Layer names (index
 // group * 16 + layer) and layer-group names come from the store.
 // Returns nullopt, before any write, when the anchor is not a cell (c0 or r0
-// below 1) or the page's last column would lie beyond column ZZ.
+// below 1), the page's last column would lie beyond column ZZ, or its last
+// row number beyond the integer range.
 std::optional<TPageLayout> LayoutPage(int32_t page, int32_t c0, int32_t r0, const TCountView& view,
                                       const std::vector<std::u16string>& LayName,
                                       const std::vector<std::u16string>& LGrpName);

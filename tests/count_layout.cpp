@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -205,6 +206,13 @@ TEST(LayoutPage, RefusesAnchorsWhoseLastColumnPassesZZ) {
             EXPECT_EQ(lay->ToRef.substr(0, 2), u"ZZ");
         }
     }
+
+    // Rows: the last one must still be a number.
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    const auto lowest = f.Lay(1, 1, kMax - 289);
+    ASSERT_TRUE(lowest.has_value());
+    EXPECT_EQ(lowest->ToRow, kMax);
+    EXPECT_FALSE(f.Lay(1, 1, kMax - 288).has_value());
 }
 
 TEST(LayoutPage, PageOutsideTheSixWritesNothing) {
