@@ -13,6 +13,7 @@
 #include "hostdata/JwwGaibu.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -338,6 +339,28 @@ AnsiCache& Cache() {
 // division gives the correctly rounded value, the same double that
 // TextToFloat's correctly rounded conversion gives. Anything else goes to
 // TextToFloat itself.
+// The value of the four UTF-16 digits at p, or -1 when they are not all
+// digits (p + 4 must lie within the text).
+inline int32_t FourDigits(const char16_t* p) {
+    if constexpr (std::endian::native != std::endian::little) {
+        int32_t v = 0;
+        for (int k = 0; k < 4; ++k) {
+            if (static_cast<unsigned>(p[k] - u'0') >= 10u) return -1;
+            v = v * 10 + (p[k] - u'0');
+        }
+        return v;
+    } else {
+        uint64_t w;
+        std::memcpy(&w, p, 8);  // lane k (16 bits) holds p[k]
+        constexpr uint64_t kHigh = 0xFFF0FFF0FFF0FFF0ull, kZeros = 0x0030003000300030ull;
+        if ((w & kHigh) != kZeros || ((w + 0x0006000600060006ull) & kHigh) != kZeros) return -1;
+        uint64_t d = w - kZeros;
+        d = (d * 10 + (d >> 16)) & 0x0000FFFF0000FFFFull;  // 10 d0 + d1, 10 d2 + d3
+        d = (d * 100 + (d >> 32)) & 0xFFFFFFFFull;
+        return static_cast<int32_t>(d);
+    }
+}
+
 double FastReal(std::u16string_view t) {
     static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
@@ -349,6 +372,8 @@ double FastReal(std::u16string_view t) {
     uint64_t m = 0;
     int digits = 0;
     const char16_t* q = p;
+    for (int32_t v; e - q >= 4 && digits <= 15 && (v = FourDigits(q)) >= 0; q += 4, digits += 4)
+        m = m * 10000 + static_cast<uint64_t>(v);
     while (q < e && static_cast<unsigned>(*q - u'0') < 10u && digits < 19) {
         m = m * 10 + static_cast<unsigned>(*q - u'0');
         ++q;
@@ -358,6 +383,9 @@ double FastReal(std::u16string_view t) {
     int frac = 0;
     if (q < e && *q == u'.') {
         ++q;
+        for (int32_t v; e - q >= 4 && digits <= 15 && (v = FourDigits(q)) >= 0;
+             q += 4, digits += 4, frac += 4)
+            m = m * 10000 + static_cast<uint64_t>(v);
         while (q < e && static_cast<unsigned>(*q - u'0') < 10u && digits < 19) {
             m = m * 10 + static_cast<unsigned>(*q - u'0');
             ++q;
