@@ -1,13 +1,14 @@
-// Figures for the counting pass and the command-line tool on one temp file.
+// Figures for the counting pass and the command-line tool on temp files.
 //
 //   count_bench [--cli JWCOUNT_CLI] FILE...
 //
-// For each FILE: the time to read it, to build the five tables' texts alone
-// (the pass over an empty store), to run the whole pass over its entities,
-// and the difference of the two as the time of the count itself; then one
-// whole `jwcount-cli --page 2 FILE` run as a child process, with its wall
-// time and peak resident memory (not on Windows). The tool is the one built
-// beside the benchmark unless --cli names another.
+// For each FILE: one whole `jwcount-cli --page 2 FILE` run as a child
+// process, with its wall time and peak resident memory (not on Windows); the
+// time to read FILE here; the time to build the five tables' texts alone (the
+// pass over an empty store: every title, SG5's 30,004 rows included, and the
+// totals); the whole pass over FILE's entities, and the difference of the two
+// as the time of the count itself. The tool is the one built beside the
+// benchmark unless --cli names another.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
