@@ -32,7 +32,6 @@ class Counts {
     int32_t& At(int32_t row, int32_t col) {
         return n_[static_cast<size_t>(row) * kKinds + static_cast<size_t>(col - 1)];
     }
-    int32_t Rows() const { return rows_; }
 
     // Writes the counts into the grid: a count that no entity reached stays
     // an empty cell unless the row is one that always shows a number.
