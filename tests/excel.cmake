@@ -9,3 +9,29 @@ jw_add_test(excel_handlers_test
   ${CMAKE_CURRENT_LIST_DIR}/excel_export_test.cpp
   LIBS jw_excel_fake)
 endif()
+
+# Under Wine: the stand-in Excel, registered in a Wine prefix of these tests'
+# own, and the handlers over real COM against it.
+if(WIN32 AND TARGET jw_form)
+  add_executable(excel-standin WIN32 ${CMAKE_CURRENT_LIST_DIR}/excel_standin/ExcelStandin.cpp)
+  target_link_libraries(excel-standin PRIVATE ole32 oleaut32 uuid user32 advapi32)
+  if(MINGW)
+    target_link_options(excel-standin PRIVATE -municode)
+  endif()
+
+  set(JW_EXCEL_PREFIX ${CMAKE_BINARY_DIR}/wineprefix-excel)
+  add_test(NAME excel_prefix
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/excel_standin/prepare-prefix.sh
+            ${PROJECT_SOURCE_DIR}/cmake/wine-run.sh $<TARGET_FILE:excel-standin>)
+  set_tests_properties(excel_prefix PROPERTIES
+    ENVIRONMENT "JW_WINEPREFIX=${JW_EXCEL_PREFIX}"
+    FIXTURES_SETUP excel_prefix)
+
+  jw_add_test(excel_com_test ${CMAKE_CURRENT_LIST_DIR}/excel_com_test.cpp LIBS jw_excel_fake)
+  add_dependencies(excel_com_test excel-standin)
+  set_tests_properties(excel_com_test PROPERTIES
+    ENVIRONMENT "JW_WINEPREFIX=${JW_EXCEL_PREFIX}"
+    FIXTURES_REQUIRED excel_prefix
+    RUN_SERIAL ON
+    TIMEOUT 300)
+endif()

@@ -1,0 +1,223 @@
+#include "app/win32/ComAutomation.hpp"
+
+#include <cstdio>
+#include <vector>
+
+namespace jw::app::win32 {
+
+static_assert(kDispatchMethod == DISPATCH_METHOD);
+static_assert(kDispatchPropertyGet == DISPATCH_PROPERTYGET);
+static_assert(kDispatchPropertyPut == DISPATCH_PROPERTYPUT);
+static_assert(sizeof(wchar_t) == sizeof(char16_t));
+
+namespace {
+
+const wchar_t* Wide(const char16_t* s) {
+    return reinterpret_cast<const wchar_t*>(s);
+}
+const char16_t* Narrow16(const wchar_t* s) {
+    return reinterpret_cast<const char16_t*>(s);
+}
+
+std::u16string FromBstr(BSTR b) {
+    if (b == nullptr) return {};
+    return std::u16string(Narrow16(b), ::SysStringLen(b));
+}
+
+std::u16string SystemText(HRESULT hr) {
+    wchar_t* buffer = nullptr;
+    const DWORD n = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, static_cast<DWORD>(hr), 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    std::u16string text;
+    if (n > 0 && buffer != nullptr) text.assign(Narrow16(buffer), n);
+    if (buffer != nullptr) ::LocalFree(buffer);
+    while (!text.empty() && (text.back() == u'\n' || text.back() == u'\r' || text.back() == u' ' ||
+                             text.back() == u'.' || text.back() == u'。')) {
+        text.pop_back();
+    }
+    if (text.empty()) {
+        char code[32];
+        std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(hr));
+        text = u"オートメーションエラー ";
+        for (const char* c = code; *c != '\0'; ++c) text += static_cast<char16_t>(*c);
+    }
+    return text;
+}
+
+// The arguments of one Invoke, last first as DISPPARAMS wants them; each
+// VARIANT is cleared once when the call is over.
+class ArgumentList {
+  public:
+    explicit ArgumentList(const std::vector<AutoValue>& args) : v_(args.size()) {
+        for (VARIANT& v : v_) ::VariantInit(&v);
+        for (size_t i = 0; i < args.size(); ++i) Fill(v_[args.size() - 1 - i], args[i]);
+    }
+    ~ArgumentList() {
+        for (VARIANT& v : v_) ::VariantClear(&v);
+    }
+    ArgumentList(const ArgumentList&) = delete;
+    ArgumentList& operator=(const ArgumentList&) = delete;
+
+    VARIANT* data() { return v_.empty() ? nullptr : v_.data(); }
+    UINT size() const { return static_cast<UINT>(v_.size()); }
+
+  private:
+    static void Fill(VARIANT& v, const AutoValue& a);
+    std::vector<VARIANT> v_;
+};
+
+class DispatchObject : public IAutoObject {
+  public:
+    explicit DispatchObject(ComPtr<IDispatch> d) : d_(std::move(d)) {}
+    IDispatch* Dispatch() const { return d_.get(); }
+
+    AutoValue Invoke(std::u16string_view member, uint16_t flags,
+                     const std::vector<AutoValue>& args) override;
+
+  private:
+    ComPtr<IDispatch> d_;
+};
+
+void ArgumentList::Fill(VARIANT& v, const AutoValue& a) {
+    switch (a.GetKind()) {
+        case AutoValue::Kind::Empty:
+            break;
+        case AutoValue::Kind::Int:
+            v.vt = VT_I4;
+            v.lVal = a.AsIntRaw();
+            break;
+        case AutoValue::Kind::Double:
+            v.vt = VT_R8;
+            v.dblVal = a.AsDouble();
+            break;
+        case AutoValue::Kind::Text: {
+            Bstr b(a.AsTextRaw());
+            v.vt = VT_BSTR;
+            v.bstrVal = b.release();
+            break;
+        }
+        case AutoValue::Kind::Bool:
+            v.vt = VT_BOOL;
+            v.boolVal = a.AsBool() ? VARIANT_TRUE : VARIANT_FALSE;
+            break;
+        case AutoValue::Kind::Object: {
+            auto* d = dynamic_cast<DispatchObject*>(a.AsObject().Object());
+            if (d == nullptr) break;
+            d->Dispatch()->AddRef();
+            v.vt = VT_DISPATCH;
+            v.pdispVal = d->Dispatch();
+            break;
+        }
+    }
+}
+
+AutoValue FromVariant(const VARIANT& v) {
+    switch (v.vt) {
+        case VT_EMPTY:
+        case VT_NULL:
+            return {};
+        case VT_I4:
+            return static_cast<int32_t>(v.lVal);
+        case VT_INT:
+            return static_cast<int32_t>(v.intVal);
+        case VT_I2:
+            return static_cast<int32_t>(v.iVal);
+        case VT_UI1:
+            return static_cast<int32_t>(v.bVal);
+        case VT_I1:
+            return static_cast<int32_t>(v.cVal);
+        case VT_UI2:
+            return static_cast<int32_t>(v.uiVal);
+        case VT_R8:
+            return v.dblVal;
+        case VT_R4:
+            return static_cast<double>(v.fltVal);
+        case VT_BSTR:
+            return FromBstr(v.bstrVal);
+        case VT_BOOL:
+            return v.boolVal != VARIANT_FALSE;
+        case VT_DISPATCH:
+            return WrapDispatch(v.pdispVal);
+        case VT_UNKNOWN: {
+            ComPtr<IDispatch> d;
+            if (v.punkVal == nullptr) return {};
+            if (FAILED(v.punkVal->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(d.put()))))
+                break;
+            return WrapDispatch(d.get());
+        }
+        default:
+            break;
+    }
+    // Anything else (dates, currency, unsigned numbers, ...) as the variant's
+    // own text.
+    Variant text;
+    if (SUCCEEDED(::VariantChangeType(text.put(), const_cast<VARIANT*>(&v), 0, VT_BSTR))) {
+        return FromBstr(text.get().bstrVal);
+    }
+    throw AutomationError(u"オートメーションの結果を変換できません");
+}
+
+AutomationError FromExcepInfo(EXCEPINFO& ei, HRESULT hr) {
+    if (ei.pfnDeferredFillIn != nullptr) ei.pfnDeferredFillIn(&ei);
+    std::u16string text = FromBstr(ei.bstrDescription);
+    ::SysFreeString(ei.bstrSource);
+    ::SysFreeString(ei.bstrDescription);
+    ::SysFreeString(ei.bstrHelpFile);
+    if (text.empty()) text = SystemText(ei.scode != 0 ? ei.scode : hr);
+    return AutomationError(std::move(text));
+}
+
+AutoValue DispatchObject::Invoke(std::u16string_view member, uint16_t flags,
+                                 const std::vector<AutoValue>& args) {
+    // The name is looked up at every call: nothing is cached between calls.
+    std::u16string name(member);
+    LPOLESTR names[1] = {const_cast<LPOLESTR>(Wide(name.c_str()))};
+    DISPID id = DISPID_UNKNOWN;
+    HRESULT hr = d_->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
+    if (FAILED(hr)) {
+        throw AutomationError(u"メソッド '" + name +
+                              u"' はオートメーションオブジェクトでサポートされていません");
+    }
+
+    ArgumentList list(args);
+    DISPID namedPut = DISPID_PROPERTYPUT;
+    DISPPARAMS params{};
+    params.rgvarg = list.data();
+    params.cArgs = list.size();
+    const bool put = (flags & DISPATCH_PROPERTYPUT) != 0;
+    if (put) {
+        params.rgdispidNamedArgs = &namedPut;
+        params.cNamedArgs = 1;
+    }
+    Variant result;
+    EXCEPINFO ei{};
+    UINT argError = 0;
+    hr = d_->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &params, put ? nullptr : result.put(),
+                    &ei, &argError);
+    if (hr == DISP_E_EXCEPTION) throw FromExcepInfo(ei, hr);
+    if (FAILED(hr)) throw ErrorFromHResult(hr, name);
+    return FromVariant(result.get());
+}
+
+}  // namespace
+
+Bstr::Bstr(std::u16string_view text)
+    : b_(::SysAllocStringLen(Wide(text.data()), static_cast<UINT>(text.size()))) {}
+
+std::u16string Bstr::Text() const {
+    return FromBstr(b_);
+}
+
+OleRef WrapDispatch(IDispatch* dispatch) {
+    if (dispatch == nullptr) return {};
+    return OleRef(std::make_shared<DispatchObject>(ComPtr<IDispatch>::Share(dispatch)));
+}
+
+AutomationError ErrorFromHResult(HRESULT hr, std::u16string_view context) {
+    std::u16string text = SystemText(hr);
+    if (!context.empty()) text = std::u16string(context) + u": " + text;
+    return AutomationError(std::move(text));
+}
+
+}  // namespace jw::app::win32
