@@ -2,8 +2,9 @@
 // the small owners of COM resources it needs.
 #pragma once
 
-#include <oaidl.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <ole2.h>
 
 #include <string>
 #include <string_view>

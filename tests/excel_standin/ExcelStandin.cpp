@@ -29,8 +29,9 @@
 //   FailNth (number)   description (default 1)
 //   NoWorkbook (1)     started by hand: no workbook open
 //   SelectionRow, SelectionColumn (numbers): the selection's first cell
-#include <oleauto.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <ole2.h>
 
 #include <cstdio>
 #include <map>
