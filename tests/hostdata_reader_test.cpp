@@ -564,7 +564,7 @@ TEST(ReaderTokenizer, FieldsBeyondTheFourHundredthAreDropped) {
         if (k < 400) want += u" v";
     }
     std::string rgb = "hrgb";
-    for (int k = 1; k <= 500; ++k) rgb += " " + std::to_string(k);
+    for (int k = 1; k <= 500; ++k) (rgb += ' ') += std::to_string(k);
     Store d = Read(lyn + "\n" + rgb + "\n");
     EXPECT_EQ(d->LayName[0], want);
     EXPECT_EQ(d->RGB[0], 1);
