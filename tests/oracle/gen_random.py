@@ -20,12 +20,18 @@ COLOURS = [0, 1, 2, 3, 9, 10, 11, 12, 99, 100, 101, 102, 200, 355, 356, 357, 358
 LTYPES = [0, 1, 2, 9, 18, 19, 20, 21, 29, 30, 31, 32, 61, 62, 63, 64, -1, 100]
 WIDTHS = [0, 1, 2, 50, 100, 29999, 30000, 30001, 30002, -1, -30000, 65536, 1000000]
 TEXT_KEYS = ['ch', 'cv', 'cs', 'cr', 'co', 'cp', 'ct', 'ck', 'cz', 'c2']
-LAYER_CHARS = list('0123456789ABCDEFabcdef') + ['G', 'g', 'z', '-', '+', '１', 'Ａ', '$', '']
+LAYER_CHARS = list('0123456789ABCDEFabcdef') + ['G', 'g', 'z', '-', '+', '１', 'Ａ', '$', '',
+                                              '\u3000', '😀', '\ud800', '\udc00']
 
 # Texts with characters that the four encodings treat differently.
 JP_WORDS = ['通り芯', '壁', '寸法線', '建具', '１階平面図', 'ｶﾀｶﾅ', '①', '髙橋', '～',
             'ＭＳ\u3000明朝', '－計', '名前', '計', '合計', '𠮷野家', '😀', '\u2028',
             '\x85', 'ä', '\x7f']
+# Stand-ins for raw bytes of a code page 932 file: a lead byte without its
+# trail byte, and a byte that is no character on its own.
+RAW_LEAD = '\ue0f1'
+RAW_SINGLE = '\ue0f2'
+RAW_BYTES = {RAW_LEAD: b'\x81', RAW_SINGLE: b'\xa0'}
 ASCII_WORDS = ['Wall', 'A', 'door', 'x=1', 'C:\\A B\\x.jww', 'Grid 1', '#', 'lc5', ',',
                '"', '=', '$F']
 
@@ -38,6 +44,10 @@ class Gen:
         self.words = [w for w in JP_WORDS + ASCII_WORDS if self.encodable(w)]
 
     def encodable(self, s):
+        if self.enc in ('utf-16le', 'utf-16be'):
+            return True
+        if any('\ud800' <= c <= '\udfff' for c in s):
+            return False
         try:
             if self.enc == 'cp932':
                 s.encode('cp932')
@@ -104,7 +114,13 @@ class Gen:
     def name(self):
         parts = [self.word() for _ in range(self.r.randint(0, 3))]
         if self.chance(0.3):
-            parts.append(self.pick(['\t', '  ', ' "', '\x01', '\u3000', ' =']))
+            parts.append(self.pick(['\t', '  ', ' "', '\x01', '\u3000', ' =', '\x0b', '\x0c',
+                                    '\x1c', '\x1d', '\x1e', '\x1f', '\x7f']))
+        if self.enc == 'cp932' and self.chance(0.1):
+            # bytes that are no complete character in code page 932
+            parts.insert(self.r.randint(0, len(parts)),
+                         self.pick([RAW_LEAD, RAW_LEAD + ' ', RAW_LEAD + '"', RAW_LEAD + '\x7f',
+                                    RAW_SINGLE]))
         return ''.join(parts) if self.chance(0.5) else ' '.join(parts)
 
     def add(self, line):
@@ -136,8 +152,11 @@ class Gen:
             line = key + '"' + self.name() + '  ' + self.word()
         elif k < 0.8:
             line = key + self.word() + self.sep()
-        elif k < 0.9:
+        elif k < 0.85:
             line = key
+        elif k < 0.9:
+            # a name of about 400 fields: those past the 400th are not part of it
+            line = self.join([key + 'N'] + ['w%d' % i for i in range(1, self.r.randint(396, 404))])
         else:
             line = '"' + key + '  ' + self.name()
         self.add(line)
@@ -223,8 +242,11 @@ class Gen:
         key = key or self.pick(TEXT_KEYS)
         k = self.r.random()
         nums = [self.real_text() for _ in range(4)]
+        if self.chance(0.1):
+            nums[self.r.randrange(4)] += self.pick(['\ud800', '\udc00', '\ud83d\ude00', '\u3000'])
         if k < 0.6:
-            self.add(self.join([key] + nums) + self.sep() + '"' + self.name() + ' ' + self.word())
+            self.add(self.join([key] + nums) + self.sep() + '"' + self.name() + ' ' + self.word()
+                     + self.pick(['', '', '\ud800', '\udbff"', '\udc00 x']))
         elif k < 0.7:
             self.add(self.join([key] + nums + [self.word()]))
         elif k < 0.75:
@@ -295,8 +317,12 @@ class Gen:
         if k < 0.8:
             self.add(self.join([self.real_text() for _ in range(4)]))
         elif k < 0.9:
+            # keywords whose rule takes any field count, and some that need more
             self.add(self.join([self.pick(['a', 'pt', 'hs', 'hcw', 'hn', 'hrgb', 'sc', 'so',
-                                           'z6', 'BL1', 'ci', '#1', 'msg1'])]
+                                           'z6', 'BL1', 'ci', '#1', 'msg1', 'lcx', 'lt', 'lw',
+                                           'ly', 'lg', 'lgn', 'cn', 'cn$', 'cc', 'pn', 'pnt',
+                                           'z1', 'pl', 'msg', '#', 'bz', 'hhp', 'hp', 'hpx',
+                                           'hk', 'hzs', 'BL', 'sl', 'cs', 'xfile=', 'ch'])]
                                + [self.real_text() for _ in range(3)]))
         else:
             self.add(self.join([self.real_text() for _ in range(4)]) + self.sep())  # five fields
@@ -341,6 +367,12 @@ class Gen:
         n = self.pick([399, 400, 401, 405])
         self.add(self.join([key] + ['1'] * (n - 1)) + self.pick(['', ' ']))
 
+    def burst(self):
+        """Over a thousand entities in a row, past the lists' growth step."""
+        line = self.pick(['0 0 1 1', 'ci 0 0 1', 'pt 1 2', 'sl 0 0 1 1', 'ch 0 0 1 0 "t'])
+        for _ in range(self.r.randint(990, 1110)):
+            self.add(line)
+
     # -- whole file
     def build(self):
         r = self.r
@@ -350,7 +382,7 @@ class Gen:
         makers = [(self.layer_line, 12), (self.name_line, 6), (self.attr_line, 14),
                   (self.text_kind_line, 4), (self.header_line, 8), (self.entity, 40),
                   (self.polyline, 5), (self.dimension, 6), (self.noise, 3),
-                  (self.long_line, 0.5)]
+                  (self.long_line, 0.5), (self.burst, 0.1)]
         funcs = [m for m, _ in makers]
         weights = [w for _, w in makers]
         for _ in range(steps):
@@ -371,13 +403,13 @@ class Gen:
             parts.insert(r.randint(len(parts) * 3 // 4, len(parts)), '\0')
         text = ''.join(parts)
         if self.enc == 'cp932':
-            data = text.encode('cp932')
+            data = b''.join(RAW_BYTES.get(c) or c.encode('cp932') for c in text)
         elif self.enc == 'utf-8-bom':
             data = b'\xef\xbb\xbf' + text.encode('utf-8')
         elif self.enc == 'utf-16le':
-            data = b'\xff\xfe' + text.encode('utf-16-le')
+            data = b'\xff\xfe' + text.encode('utf-16-le', 'surrogatepass')
         else:
-            data = b'\xfe\xff' + text.encode('utf-16-be')
+            data = b'\xfe\xff' + text.encode('utf-16-be', 'surrogatepass')
         return data
 
 

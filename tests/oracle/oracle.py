@@ -98,18 +98,21 @@ def to_units(text):
 
 
 def from_units(s):
-    """Join surrogate pairs again (lone surrogates are kept as they are)."""
-    return s.encode('utf-16-le', 'surrogatepass').decode('utf-16-le', 'surrogatepass')
+    """Join surrogate pairs again; a lone surrogate, which UTF-8 cannot carry,
+    becomes U+FFFD."""
+    return s.encode('utf-16-le', 'surrogatepass').decode('utf-16-le', 'replace')
 
 
 def decode_file(data):
     """(text as code units, read as UTF-8) for the bytes of a temp file."""
     if data[:3] == b'\xef\xbb\xbf':
         return to_units(data[3:].decode('utf-8', 'replace')), True
-    if data[:2] == b'\xff\xfe':
-        return to_units(data[2:].decode('utf-16-le', 'surrogatepass')), False
-    if data[:2] == b'\xfe\xff':
-        return to_units(data[2:].decode('utf-16-be', 'surrogatepass')), False
+    if data[:2] in (b'\xff\xfe', b'\xfe\xff'):
+        body = data[2:]
+        odd = len(body) % 2
+        codec = 'utf-16-le' if data[0] == 0xFF else 'utf-16-be'
+        text = to_units(body[:len(body) - odd].decode(codec, 'surrogatepass'))
+        return text + ('\ufffd' if odd else ''), False
     return data.decode('cp932', 'replace'), False
 
 
