@@ -49,14 +49,35 @@ def split_pages(text):
     return pages
 
 
-def compare(path, cli, label):
-    """Messages describing the differences for one file (empty when equal)."""
-    expected = split_pages(oracle.render(path))
-    proc = subprocess.run([cli, path], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+def run_cli(cli, path, page=None):
+    """(pages, None) of the tool's output, or (None, message) when it failed."""
+    cmd = [cli] + (['--page', str(page)] if page else []) + [path]
+    proc = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     if proc.returncode != 0:
-        return ['%s: jwcount-cli ended with status %d: %s'
-                % (label, proc.returncode, proc.stderr.decode('utf-8', 'replace').strip())]
-    got = split_pages(proc.stdout.decode('utf-8', 'surrogateescape'))
+        return None, ('%s ended with status %d: %s'
+                      % (' '.join(cmd[:-1]), proc.returncode,
+                         proc.stderr.decode('utf-8', 'replace').strip()))
+    text = proc.stdout.decode('utf-8', 'surrogateescape')
+    if page:
+        text = '[Page %d]\n' % page + text
+    return split_pages(text), None
+
+
+def compare(path, cli, label, single_pages=False):
+    """Messages describing the differences for one file (empty when equal).
+    With single_pages, each page is also asked for on its own with --page."""
+    expected = split_pages(oracle.render(path))
+    got, failure = run_cli(cli, path)
+    if failure:
+        return ['%s: %s' % (label, failure)]
+    if single_pages:
+        for page in range(1, 7):
+            alone, failure = run_cli(cli, path, page)
+            if failure:
+                return ['%s: %s' % (label, failure)]
+            if alone.get(page) != got.get(page):
+                return ['%s: page %d differs between --page %d and the run of all pages'
+                        % (label, page, page)]
     msgs = []
     for page in range(1, 7):
         e_rows = expected.get(page)
@@ -108,7 +129,7 @@ def main(argv):
             if not os.path.isfile(path) or name.endswith('.md'):
                 continue
             checked += 1
-            msgs = compare(path, args.cli, 'cases/' + name)
+            msgs = compare(path, args.cli, 'cases/' + name, single_pages=True)
             if msgs:
                 failures += 1
                 print('\n'.join(msgs))

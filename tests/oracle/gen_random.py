@@ -13,7 +13,9 @@ quoting, tabs, control characters, mixed line ends and four encodings.
 import random
 import sys
 
-ENCODINGS = ('utf-8-bom', 'utf-16le', 'utf-16be', 'cp932')
+# UTF-8 without its mark is read as code page 932: the reader must survive it.
+ENCODINGS = ('utf-8-bom', 'utf-16le', 'utf-16be', 'cp932', 'utf-8-bom', 'utf-16le',
+             'utf-16be', 'cp932', 'utf-8')
 
 COLOURS = [0, 1, 2, 3, 9, 10, 11, 12, 99, 100, 101, 102, 200, 355, 356, 357, 358,
            -1, -2, 1000, 2147483647, -2147483648]
@@ -406,6 +408,8 @@ class Gen:
             data = b''.join(RAW_BYTES.get(c) or c.encode('cp932') for c in text)
         elif self.enc == 'utf-8-bom':
             data = b'\xef\xbb\xbf' + text.encode('utf-8')
+        elif self.enc == 'utf-8':
+            data = text.encode('utf-8')
         elif self.enc == 'utf-16le':
             data = b'\xff\xfe' + text.encode('utf-16-le', 'surrogatepass')
         else:

@@ -533,6 +533,27 @@ def _grid(rows):
     return [[''] * NCOL for _ in range(rows)]
 
 
+class SparseGrid:
+    """A grid of 14 columns whose untouched rows are empty but for their title."""
+
+    def __init__(self, nrows, title):
+        self.nrows = nrows
+        self.rows = {}
+        self.title = title
+
+    def __len__(self):
+        return self.nrows
+
+    def __getitem__(self, r):
+        row = self.rows.get(r)
+        if row is None:
+            row = self.rows[r] = [self.title(r)] + [''] * (NCOL - 1)
+        return row
+
+    def peek(self, r):
+        return self.rows.get(r) or [self.title(r)] + [''] * (NCOL - 1)
+
+
 def colour_row(c):
     if 1 <= c <= 10:
         return c
@@ -556,7 +577,9 @@ def width_row(w):
 class Counts:
     def __init__(self, st):
         self.labels = [cap + str(sum(st.counts[k] for k in kinds)) for cap, kinds in LABELS]
-        sg1, sg2, sg3, sg4, sg5 = _grid(290), _grid(18), _grid(269), _grid(54), _grid(30004)
+        sg1, sg2, sg3, sg4 = _grid(290), _grid(18), _grid(269), _grid(54)
+        # the width grid has 30004 rows: only the rows that hold something are kept
+        sg5 = SparseGrid(30004, lambda r: {0: '', 30002: '？', 30003: '合計'}.get(r, str(r - 1)))
         for g in (sg1, sg2, sg3, sg4, sg5):
             g[0][1:] = HEADERS
         sg5[0][0] = '線幅'
@@ -576,9 +599,6 @@ class Counts:
         for r in range(20, 52):
             sg4[r][0] = 'SXF%d' % (r - 19)
         sg4[52][0], sg4[53][0] = '？', '合計'
-        for r in range(1, 30002):
-            sg5[r][0] = str(r - 1)
-        sg5[30002][0], sg5[30003][0] = '？', '合計'
 
         def bump(grid, r, c):
             grid[r][c] = str(text_to_int(grid[r][c]) + 1)
@@ -600,7 +620,7 @@ class Counts:
                 sg1[g * 18 + 17][c] = total(sg1, g * 18 + 1, g * 18 + 16)
             sg3[268][c] = total(sg3, 1, 267)
             sg4[53][c] = total(sg4, 1, 52)
-            sg5[30003][c] = total(sg5, 1, 30002)
+            sg5[30003][c] = str(sum(text_to_int(sg5[r][c]) for r in sg5.rows if 1 <= r <= 30002))
             for g in range(16):
                 sg2[g + 1][c] = sg1[g * 18 + 17][c]
             sg2[17][c] = sg1[289][c]
@@ -644,7 +664,8 @@ def page_cells(st, counts, page):
         return rows
     if page in (4, 5):
         return [list(G[r]) for r in range(NR)]
-    return [list(G[r]) for r in range(NR) if any(G[r][c] != '' for c in range(1, NCOL))]
+    return [list(G.peek(r)) for r in sorted(G.rows)
+            if any(G.peek(r)[c] != '' for c in range(1, NCOL))]
 
 
 def render_page(st, counts, page):
