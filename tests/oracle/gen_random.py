@@ -34,7 +34,11 @@ JP_WORDS = ['通り芯', '壁', '寸法線', '建具', '１階平面図', 'ｶ�
 RAW_LEAD = '\ue0f1'
 RAW_SINGLE = '\ue0f2'
 RAW_BYTES = {RAW_LEAD: b'\x81', RAW_SINGLE: b'\xa0'}
-ASCII_WORDS = ['Wall', 'A', 'door', 'x=1', 'C:\\A B\\x.jww', 'Grid 1', '#', 'lc5', ',',
+KEYWORDS = ['file=', 'hk', 'hs', 'hzs', 'hcw', 'hch', 'hcd', 'hcc', 'bz', 'hn', 'hrgb',
+            'lgn', 'lyn', 'lg', 'ly', 'lc', 'lt', 'lw', 'cn$', 'cn', 'cc', 'z1', 'z5', 'pn',
+            'pl', 'msg', '#', 'hp', 'hhp', 'ci', 'pt', 'BL', 'sl', 'sc', 'se', 'so', 'sg', ''] \
+    + TEXT_KEYS
+ASCII_WORDS = ['Wall', 'A', 'door', 'x=1', 'file=f', 'C:\\A B\\x.jww', 'Grid 1', '#', 'lc5', ',',
                '"', '=', '$F']
 
 
@@ -326,8 +330,10 @@ class Gen:
                                            'z1', 'pl', 'msg', '#', 'bz', 'hhp', 'hp', 'hpx',
                                            'hk', 'hzs', 'BL', 'sl', 'cs', 'xfile=', 'ch'])]
                                + [self.real_text() for _ in range(3)]))
-        else:
+        elif k < 0.95:
             self.add(self.join([self.real_text() for _ in range(4)]) + self.sep())  # five fields
+        else:
+            self.add(self.join([self.real_text() for _ in range(3)]) + self.sep())  # empty fourth
 
     def entity(self):
         self.pick([self.circle, self.text, self.point, self.block, self.solid,
@@ -369,6 +375,15 @@ class Gen:
         n = self.pick([399, 400, 401, 405])
         self.add(self.join([key] + ['1'] * (n - 1)) + self.pick(['', ' ']))
 
+    def chaos(self):
+        """A keyword followed by a jumble of numbers, words, quotes, '=' and controls."""
+        key = self.pick(KEYWORDS) + self.pick(['', '', '', '1', 'A', '"', '=', ' ', '\t'])
+        line = key
+        for _ in range(self.r.randint(0, 10)):
+            line += self.pick([' ', ' ', '\t', '  ', '', '"', '=', '\x01', '\u3000'])
+            line += self.pick([self.real_text(), self.int_text(self.pick(COLOURS)), self.word()])
+        self.add(line)
+
     def burst(self):
         """Over a thousand entities in a row, past the lists' growth step."""
         line = self.pick(['0 0 1 1', 'ci 0 0 1', 'pt 1 2', 'sl 0 0 1 1', 'ch 0 0 1 0 "t'])
@@ -384,7 +399,7 @@ class Gen:
         makers = [(self.layer_line, 12), (self.name_line, 6), (self.attr_line, 14),
                   (self.text_kind_line, 4), (self.header_line, 8), (self.entity, 40),
                   (self.polyline, 5), (self.dimension, 6), (self.noise, 3),
-                  (self.long_line, 0.5), (self.burst, 0.1)]
+                  (self.long_line, 0.5), (self.burst, 0.1), (self.chaos, 8)]
         funcs = [m for m, _ in makers]
         weights = [w for _, w in makers]
         for _ in range(steps):
