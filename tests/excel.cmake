@@ -35,3 +35,23 @@ if(WIN32 AND TARGET jw_form)
     RUN_SERIAL ON
     TIMEOUT 300)
 endif()
+
+# End to end: the window program driven from outside against the stand-in
+# (needs an X display; skipped without one).
+if(WIN32 AND TARGET jwcount AND TARGET jwdrive AND TARGET jwcount-cli)
+  add_executable(excel-drive ${CMAKE_CURRENT_LIST_DIR}/excel_standin/ExcelDrive.cpp)
+  target_include_directories(excel-drive PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(excel-drive PRIVATE user32)
+  if(MINGW)
+    target_link_options(excel-drive PRIVATE -municode)
+  endif()
+  add_test(NAME excel_e2e
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/excel_e2e.sh
+      $<TARGET_FILE:jwcount> $<TARGET_FILE:jwdrive> $<TARGET_FILE:excel-drive>
+      $<TARGET_FILE:excel-standin> $<TARGET_FILE:jwcount-cli>
+      ${CMAKE_CURRENT_BINARY_DIR}/excel_e2e ${CMAKE_CURRENT_LIST_DIR}/data/window/JWC_TEMP.TXT)
+  set_tests_properties(excel_e2e PROPERTIES
+    ENVIRONMENT "JW_WINEPREFIX=${JW_EXCEL_PREFIX}"
+    FIXTURES_REQUIRED excel_prefix
+    SKIP_RETURN_CODE 77 RUN_SERIAL ON TIMEOUT 600 LABELS "excel;e2e")
+endif()

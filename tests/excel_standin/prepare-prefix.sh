@@ -8,4 +8,6 @@ set -e
 runner=$1
 standin=$2
 "$runner" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null
+# A program that crashes ends at once instead of waiting behind a dialog.
+"$runner" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null
 "$runner" "$standin" -RegServer
