@@ -7,6 +7,7 @@ target_link_libraries(jw_excel_fake PUBLIC jw_form jw_excel)
 jw_add_test(excel_handlers_test
   ${CMAKE_CURRENT_LIST_DIR}/excel_connect_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/excel_export_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/excel_value_test.cpp
   LIBS jw_excel_fake)
 endif()
 
