@@ -102,7 +102,8 @@ void ArgumentList::Fill(VARIANT& v, const AutoValue& a) {
             v.boolVal = a.AsBool() ? VARIANT_TRUE : VARIANT_FALSE;
             break;
         case AutoValue::Kind::Object: {
-            auto* d = dynamic_cast<DispatchObject*>(a.AsObject().Object());
+            // Invoke has checked that every object argument is one of ours.
+            auto* d = static_cast<DispatchObject*>(a.AsObject().Object());
             if (d == nullptr) break;
             d->Dispatch()->AddRef();
             v.vt = VT_DISPATCH;
@@ -180,6 +181,13 @@ AutoValue DispatchObject::Invoke(std::u16string_view member, uint16_t flags,
                               u"' はオートメーションオブジェクトでサポートされていません");
     }
 
+    for (const AutoValue& a : args) {
+        if (a.GetKind() == AutoValue::Kind::Object &&
+            dynamic_cast<DispatchObject*>(a.AsObject().Object()) == nullptr) {
+            throw AutomationError(u"メソッド '" + name +
+                                  u"' の引数がオートメーションオブジェクトではありません");
+        }
+    }
     ArgumentList list(args);
     DISPID namedPut = DISPID_PROPERTYPUT;
     DISPPARAMS params{};

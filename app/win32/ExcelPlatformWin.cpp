@@ -93,7 +93,7 @@ class ExcelPlatformWin : public IExcelPlatform {
         ofn.nMaxFile = static_cast<DWORD>(file.size());
         ofn.lpstrInitialDir = dialog.InitialDir.empty() ? nullptr : Wide(dialog.InitialDir);
         ofn.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_ENABLESIZING |
-                    OFN_EXPLORER | OFN_NOCHANGEDIR;
+                    OFN_EXPLORER;
         if (!::GetOpenFileNameW(&ofn)) return false;
         dialog.FileName.assign(reinterpret_cast<const char16_t*>(file.data()));
         return true;
