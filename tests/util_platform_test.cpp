@@ -28,6 +28,13 @@ TEST(Platform, Cp932RoundTrip) {
     EXPECT_EQ(text, platform::AnsiDecode(bytes));
 }
 
+TEST(Platform, Cp932SingleBytesWithoutCharacter) {
+    // Mapped as Windows maps them, not lost as invalid.
+    EXPECT_EQ(u"A\u0080B\uF8F0\uF8F1\uF8F2\uF8F3",
+              platform::AnsiDecode(std::string("A\x80"
+                                               "B\xA0\xFD\xFE\xFF")));
+}
+
 TEST(Platform, InvalidBytesNeverFail) {
     // A lone lead byte at the end and invalid bytes decode to something, never crash.
     const std::u16string decoded = platform::AnsiDecode(std::string("ab\x81", 3));

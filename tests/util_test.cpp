@@ -115,8 +115,6 @@ TEST(TextToFloat, Table) {
         {u"  3.5", 3.5},
         {u"1E-2", 0.01},
         {u"-1234.56789012345", -1234.56789012345},
-        {u".5", 0.5},
-        {u"5.", 5},
         // Invalid.
         {u"1,5", 0},
         {u"1.2.3", 0},
@@ -131,6 +129,11 @@ TEST(TextToFloat, Table) {
         {u"1e999", 0},
         {u"0x10", 0},
         {u"１", 0},
+        {u".5", 0},
+        {u"5.", 0},
+        {u"-.5", 0},
+        {u"1.E2", 0},
+        {u".5e1", 0},
     };
     for (const auto& c : cases) {
         EXPECT_DOUBLE_EQ(c.want, TextToFloat(c.text)) << "text=\"" << Show(c.text) << "\"";

@@ -111,13 +111,16 @@ double TextToFloat(std::u16string_view text) {
         ++i;
     }
     const size_t body = i;
-    size_t mantissaDigits = 0;
-    while (i < n && IsDigit(text[i])) ++i, ++mantissaDigits;
+    // Digits, then optionally "." followed by digits: ".5" and "5." are not reals.
+    size_t intDigits = 0;
+    while (i < n && IsDigit(text[i])) ++i, ++intDigits;
+    if (intDigits == 0) return 0.0;
     if (i < n && text[i] == u'.') {
         ++i;
-        while (i < n && IsDigit(text[i])) ++i, ++mantissaDigits;
+        size_t fracDigits = 0;
+        while (i < n && IsDigit(text[i])) ++i, ++fracDigits;
+        if (fracDigits == 0) return 0.0;
     }
-    if (mantissaDigits == 0) return 0.0;
     if (i < n && (text[i] == u'e' || text[i] == u'E')) {
         ++i;
         if (i < n && (text[i] == u'+' || text[i] == u'-')) ++i;

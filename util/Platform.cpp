@@ -264,8 +264,29 @@ std::u16string AnsiDecode(std::string_view bytes) {
         flush();
         if (r == static_cast<size_t>(-1)) {
             if (errno == E2BIG) continue;
-            // EILSEQ or EINVAL (truncated at the end): one replacement per bad byte.
-            out.push_back(u'\uFFFD');
+            // EILSEQ or EINVAL (truncated at the end). The single bytes that
+            // Windows maps although they have no character of their own keep
+            // Windows' mapping; any other bad byte becomes one replacement.
+            switch (static_cast<unsigned char>(*in)) {
+                case 0x80:
+                    out.push_back(u'\u0080');
+                    break;
+                case 0xA0:
+                    out.push_back(u'\uF8F0');
+                    break;
+                case 0xFD:
+                    out.push_back(u'\uF8F1');
+                    break;
+                case 0xFE:
+                    out.push_back(u'\uF8F2');
+                    break;
+                case 0xFF:
+                    out.push_back(u'\uF8F3');
+                    break;
+                default:
+                    out.push_back(u'\uFFFD');
+                    break;
+            }
             ++in;
             --inLeft;
             iconv(cd, nullptr, nullptr, nullptr, nullptr);
