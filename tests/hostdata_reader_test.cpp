@@ -133,7 +133,7 @@ TEST(ReaderRules, HeaderLayerAndAttributeLines) {
         {"hzs 420 297\n",
          [](const TJGdata& d, const S&) { return d.ZumenXsize == 420 && d.ZumenYsize == 297; }},
         {"hcw 1 2 3 4 5 6 7 8 9 10\nhch 11 12 13 14 15 16 17 18 19 20\n"
-         "hcd 0 0 0 0 0 0 0 0 0 .5\nhcc 9 8 7 6 5 4 3 2 1 0\n",
+         "hcd 0 0 0 0 0 0 0 0 0 0.5\nhcc 9 8 7 6 5 4 3 2 1 0\n",
          [](const TJGdata& d, const S&) {
              return d.Mojisyu[1].mw == 1 && d.Mojisyu[10].mw == 10 && d.Mojisyu[1].mh == 11 &&
                     d.Mojisyu[10].md == 0.5 && d.Mojisyu[1].mc == 9 && d.Mojisyu[10].mc == 0;
