@@ -1,5 +1,4 @@
-// The drawing data store (Part 2.1) and the JWC_TEMP.TXT reader (Parts 2.2
-// and 2.7).
+// The drawing data store and the JWC_TEMP.TXT reader.
 //
 // The reader streams: the file is read in blocks, each block is cut after its
 // last line feed (a line feed is never part of a multi-byte character in
@@ -33,7 +32,7 @@ namespace {
 
 constexpr char16_t kDefaultFont[] = u"<ＭＳ ゴシック>";
 
-// Growth rule of Part 2.1: count + 1; at a new count of 1, 1001, 2001, ...
+// Growth rule of the lists: count + 1; at a new count of 1, 1001, 2001, ...
 // the length becomes count + 999 (the smallest multiple of 1000 that holds
 // the count). Returns the new last element.
 template <class T>
@@ -53,11 +52,15 @@ void Release(std::vector<T>& v) {
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// Part 2.1: the store
+// The store
 
-TJGdata::TJGdata() { DataInit(); }
+TJGdata::TJGdata() {
+    DataInit();
+}
 
-TJGdata::~TJGdata() { DataFree(); }
+TJGdata::~TJGdata() {
+    DataFree();
+}
 
 void TJGdata::DataInit() {
     w_FlgLGrp = w_FlgLay = w_FlgCol = w_FlgLtp = w_FlgWid = true;
@@ -196,7 +199,9 @@ void TJGdata::SetEntAttr(TJwwEntAttr& at) const {
     at.Attr = w_Attr;
 }
 
-void TJGdata::CopyEntAttr(TJwwEntAttr& a1, const TJwwEntAttr& a2) { a1 = a2; }
+void TJGdata::CopyEntAttr(TJwwEntAttr& a1, const TJwwEntAttr& a2) {
+    a1 = a2;
+}
 
 void TJGdata::S_Init() {
     w_FlgLGrp = w_FlgLay = w_FlgCol = w_FlgLtp = w_FlgWid = true;
@@ -218,11 +223,10 @@ void TJGdata::S_Init() {
 }
 
 TJGdata::WState TJGdata::State() const {
-    return WState{w_FlgLGrp, w_FlgLay, w_FlgCol, w_FlgLtp, w_FlgWid, w_FlgMjs, w_FlgMbs,
-                  w_FlgFont, w_FlgPCol, w_FlgSCol, w_IPNo,   w_LGrp,   w_Lay,    w_Col,
-                  w_Ltp,     w_Wid,     w_Mjs,     w_MjsW,   w_MjsH,   w_MjsD,   w_MjsC,
-                  w_Mbs,     w_Font,    w_Attr,    w_CrvNo,  w_CrvFl,  w_DimFl,  w_PtCol,
-                  w_SlCol};
+    return WState{w_FlgLGrp, w_FlgLay,  w_FlgCol, w_FlgLtp, w_FlgWid, w_FlgMjs, w_FlgMbs, w_FlgFont,
+                  w_FlgPCol, w_FlgSCol, w_IPNo,   w_LGrp,   w_Lay,    w_Col,    w_Ltp,    w_Wid,
+                  w_Mjs,     w_MjsW,    w_MjsH,   w_MjsD,   w_MjsC,   w_Mbs,    w_Font,   w_Attr,
+                  w_CrvNo,   w_CrvFl,   w_DimFl,  w_PtCol,  w_SlCol};
 }
 
 namespace {
@@ -235,22 +239,38 @@ const TJwwEntAttr* AttrAt(const std::vector<T>& v, int32_t count, int32_t no) {
 
 const TJwwEntAttr* TJGdata::EntAttrOf(const TJwwEntNo& e) const {
     switch (e.yn) {
-        case kKindLine: return AttrAt(EntLine, EntLineN, e.no);
-        case kKindCircle: return AttrAt(EntCirc, EntCircN, e.no);
-        case kKindArc: return AttrAt(EntArc, EntArcN, e.no);
-        case kKindText: return AttrAt(EntText, EntTextN, e.no);
-        case kKindPoint: return AttrAt(EntPnt, EntPntN, e.no);
-        case kKindMark: return AttrAt(EntMark, EntMarkN, e.no);
-        case kKindDim: return AttrAt(EntDim, EntDimN, e.no);
-        case kKindBlock: return AttrAt(EntBlk, EntBlkN, e.no);
-        case kKindSld2: return AttrAt(EntSld2, EntSld2N, e.no);
-        case kKindSld3: return AttrAt(EntSld3, EntSld3N, e.no);
-        case kKindSld4: return AttrAt(EntSld4, EntSld4N, e.no);
-        case kKindSldC: return AttrAt(EntSldC, EntSldCN, e.no);
-        case kKindSldE: return AttrAt(EntSldE, EntSldEN, e.no);
-        case kKindSldO: return AttrAt(EntSldO, EntSldON, e.no);
-        case kKindSldG: return AttrAt(EntSldG, EntSldGN, e.no);
-        default: return nullptr;
+        case kKindLine:
+            return AttrAt(EntLine, EntLineN, e.no);
+        case kKindCircle:
+            return AttrAt(EntCirc, EntCircN, e.no);
+        case kKindArc:
+            return AttrAt(EntArc, EntArcN, e.no);
+        case kKindText:
+            return AttrAt(EntText, EntTextN, e.no);
+        case kKindPoint:
+            return AttrAt(EntPnt, EntPntN, e.no);
+        case kKindMark:
+            return AttrAt(EntMark, EntMarkN, e.no);
+        case kKindDim:
+            return AttrAt(EntDim, EntDimN, e.no);
+        case kKindBlock:
+            return AttrAt(EntBlk, EntBlkN, e.no);
+        case kKindSld2:
+            return AttrAt(EntSld2, EntSld2N, e.no);
+        case kKindSld3:
+            return AttrAt(EntSld3, EntSld3N, e.no);
+        case kKindSld4:
+            return AttrAt(EntSld4, EntSld4N, e.no);
+        case kKindSldC:
+            return AttrAt(EntSldC, EntSldCN, e.no);
+        case kKindSldE:
+            return AttrAt(EntSldE, EntSldEN, e.no);
+        case kKindSldO:
+            return AttrAt(EntSldO, EntSldON, e.no);
+        case kKindSldG:
+            return AttrAt(EntSldG, EntSldGN, e.no);
+        default:
+            return nullptr;
     }
 }
 
@@ -422,7 +442,7 @@ int32_t Pos(std::u16string_view s, std::u16string_view part) {
 }  // namespace
 
 class TempFileReader {
-public:
+  public:
     explicit TempFileReader(TJGdata& d) : d_(d), dec_(256), fields_(256) {}
 
     void SetEncoding(Encoding e) { enc_ = e; }
@@ -452,7 +472,7 @@ public:
         Apply();
     }
 
-private:
+  private:
     // ---- decoding ----------------------------------------------------------
 
     size_t CutPoint(const char* p, size_t len) const {
@@ -486,8 +506,10 @@ private:
                 }
                 return units;
             }
-            case Encoding::Utf8: return DecodeUtf8(p, len);
-            case Encoding::Ansi: return DecodeAnsi(p, len);
+            case Encoding::Utf8:
+                return DecodeUtf8(p, len);
+            case Encoding::Ansi:
+                return DecodeAnsi(p, len);
         }
         return 0;
     }
@@ -505,8 +527,8 @@ private:
         size_t lineOut = o;
         while (lineOut > fbOut && dec_[lineOut - 1] != u'\n') --lineOut;
         const void* lf = std::memchr(p + i, '\n', len - i);
-        const size_t end = lf ? static_cast<size_t>(static_cast<const unsigned char*>(lf) - p) + 1
-                              : len;
+        const size_t end =
+            lf ? static_cast<size_t>(static_cast<const unsigned char*>(lf) - p) + 1 : len;
         const std::u16string r =
             decode(std::string_view(reinterpret_cast<const char*>(p + lineIn), end - lineIn));
         Reserve(lineOut + r.size() + (len - end) + 1);
@@ -518,8 +540,7 @@ private:
     }
 
     // Copies bytes below 0x80 as they are, eight at a time while it can.
-    static void CopyAscii(const unsigned char* p, size_t len, size_t& i, char16_t* out,
-                          size_t& o) {
+    static void CopyAscii(const unsigned char* p, size_t len, size_t& i, char16_t* out, size_t& o) {
         while (i + 8 <= len) {
             uint64_t w;
             std::memcpy(&w, p + i, 8);
@@ -630,7 +651,7 @@ private:
 
     static bool LineEnd(char16_t c) { return c == u'\n' || c == u'\r' || c == 0; }
 
-    // The tokenizer of Part 2.2 on the line from s[i]; returns the index of
+    // The tokenizer on the line from s[i]; returns the index of
     // its line end (CR, LF or NUL), or n.
     size_t Tokenize(const char16_t* s, size_t i, size_t n) {
         char16_t* fb = fields_.data();
@@ -705,7 +726,11 @@ private:
     double Real(size_t k) const { return FastReal(F(k)); }
     int32_t Int(size_t k) const { return TextToInt(F(k)); }
 
-    // ---- keyword rules (Part 2.2, table of 42 rows) ------------------------
+    // ---- keyword rules ------------------------------------------------------
+    // The 42 rules are tested in a fixed order and the first that matches
+    // wins; "rule N" below is the rule's place in that order (1 "file=",
+    // 2 "hk", ... 28 "hhp", 29 to 41 the entity keywords, 42 the plain line
+    // of four fields). The dispatch on field 0 keeps that order.
 
     void Apply() {
         const size_t n = n_;
@@ -724,7 +749,7 @@ private:
                     if (RowsH(f0, n)) return;
                     break;
                 case u'b':
-                    if (f0 == u"bz") {  // row 9
+                    if (f0 == u"bz") {  // rule 9
                         d.Zusun = true;
                         return;
                     }
@@ -735,7 +760,7 @@ private:
                 case u'c':
                     if (RowsC(f0, n)) return;
                     break;
-                case u'z':  // row 22
+                case u'z':  // rule 22
                     if (f0.size() == 2 && f0[1] >= u'1' && f0[1] <= u'5') {
                         d.w_Attr |= 1 << (f0[1] - u'1');
                         return;
@@ -745,21 +770,21 @@ private:
                     if (RowsP(f0, n)) return;
                     break;
                 case u'm':
-                    if (f0 == u"msg") {  // row 25
+                    if (f0 == u"msg") {  // rule 25
                         d.w_DimFl = true;
                         d.w_CrvFl = false;
                         return;
                     }
                     break;
                 case u'#':
-                    if (f0.size() == 1) {  // row 26
+                    if (f0.size() == 1) {  // rule 26
                         d.w_CrvFl = false;
                         d.w_DimFl = false;
                         return;
                     }
                     break;
                 case u'B':
-                    if (f0 == u"BL" && n >= 4) {  // row 34
+                    if (f0 == u"BL" && n >= 4) {  // rule 34
                         TJwwEntBlk& e = Store(d.EntBlk, d.EntBlkN, kKindBlock);
                         e.px = Real(1);
                         e.py = Real(2);
@@ -771,33 +796,36 @@ private:
                 case u's':
                     if (RowsS(f0, n)) return;
                     break;
-                default: break;
+                default:
+                    break;
             }
         }
-        if (n == 4) PlainLine();  // row 42
+        if (n == 4) PlainLine();  // rule 42
     }
 
     bool RowsH(std::u16string_view f0, size_t n) {
         TJGdata& d = d_;
-        if (f0 == u"hk" && n >= 2) {  // row 2
+        if (f0 == u"hk" && n >= 2) {  // rule 2
             d.Jikukaku = Real(1);
             return true;
         }
-        if (f0 == u"hs" && n >= 17) {  // row 3
+        if (f0 == u"hs" && n >= 17) {  // rule 3
             for (size_t k = 1; k <= 16; ++k) d.LGrpScale[k - 1] = Real(k);
             return true;
         }
-        if (f0 == u"hzs" && n >= 3) {  // row 4
+        if (f0 == u"hzs" && n >= 3) {  // rule 4
             d.ZumenXsize = Real(1);
             d.ZumenYsize = Real(2);
             return true;
         }
-        if (f0.size() == 3 && f0[1] == u'c' && n >= 11) {  // rows 5 to 8
+        if (f0.size() == 3 && f0[1] == u'c' && n >= 11) {  // rules 5 to 8
             const char16_t w = f0[2];
             if (w == u'w' || w == u'h' || w == u'd') {
                 for (size_t k = 1; k <= 10; ++k) {
                     const double v = Real(k);
-                    (w == u'w' ? d.Mojisyu[k].mw : w == u'h' ? d.Mojisyu[k].mh : d.Mojisyu[k].md) = v;
+                    (w == u'w'   ? d.Mojisyu[k].mw
+                     : w == u'h' ? d.Mojisyu[k].mh
+                                 : d.Mojisyu[k].md) = v;
                 }
                 return true;
             }
@@ -806,23 +834,23 @@ private:
                 return true;
             }
         }
-        if (f0 == u"hn" && n >= 5) {  // row 10
+        if (f0 == u"hn" && n >= 5) {  // rule 10
             d.AreaX1 = Real(1);
             d.AreaY1 = Real(2);
             d.AreaX2 = Real(3);
             d.AreaY2 = Real(4);
             return true;
         }
-        if (f0 == u"hrgb" && n >= 9) {  // row 11; values beyond the 356th are ignored
+        if (f0 == u"hrgb" && n >= 9) {  // rule 11; values beyond the 356th are ignored
             for (size_t k = 1; k < n && k <= d.RGB.size(); ++k) d.RGB[k - 1] = Int(k);
             return true;
         }
-        if (StartsWith(f0, u"hp")) {  // row 27
+        if (StartsWith(f0, u"hp")) {  // rule 27
             if (n < 3) return false;
             IndicatedPoint(f0);
             return true;
         }
-        if (StartsWith(f0, u"hhp")) {  // row 28
+        if (StartsWith(f0, u"hhp")) {  // rule 28
             int32_t len = static_cast<int32_t>(f0.size());
             for (const char16_t* k : {u"ln", u"ci", u"ch"}) {
                 const int32_t p = Pos(f0, k);
@@ -871,7 +899,7 @@ private:
         TJGdata& d = d_;
         if (f0.size() < 2) return false;
         const char16_t c1 = f0[1];
-        if ((c1 == u'g' || c1 == u'y') && f0.size() >= 3 && f0[2] == u'n') {  // rows 12, 13
+        if ((c1 == u'g' || c1 == u'y') && f0.size() >= 3 && f0[2] == u'n') {  // rules 12, 13
             std::u16string name(From(f0, 3));
             for (size_t k = 1; k < n; ++k) {
                 name.push_back(u' ');
@@ -884,7 +912,7 @@ private:
             }
             return true;
         }
-        if (c1 == u'g') {  // row 14
+        if (c1 == u'g') {  // rule 14
             const int32_t g = HexDigitAt2(f0);
             if (d.w_FlgLGrp) {
                 d.CurLGrp = g;
@@ -895,7 +923,7 @@ private:
             d.w_CrvFl = false;
             return true;
         }
-        if (c1 == u'y') {  // row 15
+        if (c1 == u'y') {  // rule 15
             const int32_t y = HexDigitAt2(f0);
             if (d.w_FlgLay) {
                 d.CurLay = y;
@@ -906,7 +934,7 @@ private:
             d.w_CrvFl = false;
             return true;
         }
-        if (c1 == u'c' || c1 == u't' || c1 == u'w') {  // rows 16 to 18
+        if (c1 == u'c' || c1 == u't' || c1 == u'w') {  // rules 16 to 18
             const int32_t v = TextToInt(From(f0, 2));
             if (c1 == u'c') {
                 if (d.w_FlgCol) {
@@ -940,14 +968,14 @@ private:
         if (f0.size() < 2) return false;
         const char16_t c1 = f0[1];
         if (c1 == u'n') {
-            if (f0.size() >= 3 && f0[2] == u'$') {  // row 19
+            if (f0.size() >= 3 && f0[2] == u'$') {  // rule 19
                 const std::u16string_view s = From(f0, 3);
                 if (d.CurFont.empty()) d.CurFont = std::u16string(s);
                 d.w_Font.assign(s.data(), s.size());
                 d.w_CrvFl = false;
                 return true;
             }
-            const int32_t k = TextToInt(From(f0, 2));  // row 20
+            const int32_t k = TextToInt(From(f0, 2));  // rule 20
             if (d.w_FlgMjs) {
                 d.CurMjs = k;
                 if (k == 0 && n >= 5) {
@@ -968,7 +996,7 @@ private:
             d.w_CrvFl = false;
             return true;
         }
-        if (c1 == u'c') {  // row 21
+        if (c1 == u'c') {  // rule 21
             int32_t v = TextToInt(f0.size() > 2 ? f0.substr(2, 1) : std::u16string_view());
             if (v < 0 || v > 8) v = 0;
             d.w_Mbs = v;
@@ -977,7 +1005,7 @@ private:
         }
         if (f0.size() != 2) return false;
         if (c1 == u'i') {
-            if (n == 4) {  // row 29
+            if (n == 4) {  // rule 29
                 TJwwEntCircle& e = Store(d.EntCirc, d.EntCircN, kKindCircle);
                 e.cx = Real(1);
                 e.cy = Real(2);
@@ -985,7 +1013,7 @@ private:
                 EndEntity();
                 return true;
             }
-            if (n >= 8) {  // row 30
+            if (n >= 8) {  // rule 30
                 TJwwEntArc& e = Store(d.EntArc, d.EntArcN, kKindArc);
                 e.cx = Real(1);
                 e.cy = Real(2);
@@ -999,19 +1027,40 @@ private:
             }
             return false;
         }
-        int32_t no = -1;  // row 31
+        int32_t no = -1;  // rule 31
         switch (c1) {
-            case u'h': no = 0; break;
-            case u'v': no = 1; break;
-            case u's': no = 2; break;
-            case u'r': no = 3; break;
-            case u'o': no = 4; break;
-            case u'p': no = 5; break;
-            case u't': no = 6; break;
-            case u'k': no = 7; break;
-            case u'z': no = 8; break;
-            case u'2': no = 9; break;
-            default: break;
+            case u'h':
+                no = 0;
+                break;
+            case u'v':
+                no = 1;
+                break;
+            case u's':
+                no = 2;
+                break;
+            case u'r':
+                no = 3;
+                break;
+            case u'o':
+                no = 4;
+                break;
+            case u'p':
+                no = 5;
+                break;
+            case u't':
+                no = 6;
+                break;
+            case u'k':
+                no = 7;
+                break;
+            case u'z':
+                no = 8;
+                break;
+            case u'2':
+                no = 9;
+                break;
+            default:
+                break;
         }
         if (no < 0 || n < 6) return false;
         if (d.w_DimFl && no == 2) {
@@ -1061,19 +1110,19 @@ private:
     bool RowsP(std::u16string_view f0, size_t n) {
         TJGdata& d = d_;
         if (f0.size() < 2) return false;
-        if (f0[1] == u'n') {  // row 23
+        if (f0[1] == u'n') {  // rule 23
             d.w_PtCol = TextToInt(From(f0, 2));
             d.w_CrvFl = false;
             return true;
         }
-        if (f0 == u"pl") {  // row 24
+        if (f0 == u"pl") {  // rule 24
             ++d.w_CrvNo;
             d.w_CrvFl = true;
             d.w_DimFl = false;
             return true;
         }
         if (f0 == u"pt") {
-            if (n == 3) {  // row 32
+            if (n == 3) {  // rule 32
                 TJwwEntPnt& e = Store(d.EntPnt, d.EntPntN, kKindPoint);
                 e.px = Real(1);
                 e.py = Real(2);
@@ -1081,7 +1130,7 @@ private:
                 EndEntity();
                 return true;
             }
-            if (n >= 6) {  // row 33
+            if (n >= 6) {  // rule 33
                 TJwwEntMark& e = Store(d.EntMark, d.EntMarkN, kKindMark);
                 e.px = Real(1);
                 e.py = Real(2);
@@ -1101,11 +1150,11 @@ private:
         if (f0.size() != 2) return false;
         switch (f0[1]) {
             case u'l':
-                if (n == 5) {  // row 35
+                if (n == 5) {  // rule 35
                     Sld2(Real(1), Real(2), Real(3), Real(4));
                     return true;
                 }
-                if (n == 7) {  // row 36
+                if (n == 7) {  // rule 36
                     const double x1 = Real(1), y1 = Real(2), x2 = Real(3), y2 = Real(4),
                                  x3 = Real(5), y3 = Real(6);
                     if (Coincide(x1, y1, x2, y2)) {
@@ -1117,25 +1166,18 @@ private:
                     }
                     return true;
                 }
-                if (n >= 9) {  // row 37
+                if (n >= 9) {  // rule 37
                     SolidFour();
                     return true;
                 }
                 return false;
             case u'c':
             case u'e':
-                if (n >= 9) {  // rows 38, 39
+                if (n >= 9) {  // rules 38, 39
                     const bool c = f0[1] == u'c';
                     TJwwEntSldC& e = c ? Store(d.EntSldC, d.EntSldCN, kKindSldC)
                                        : Store(d.EntSldE, d.EntSldEN, kKindSldE);
-                    e.Color = d.w_SlCol;
-                    e.cx = Real(1);
-                    e.cy = Real(2);
-                    e.cr = Real(3);
-                    e.he = Real(4);
-                    e.ka = Real(5);
-                    e.sa = Real(6);
-                    e.da = Real(7);
+                    RoundSolid(e);
                     e.fl = Int(8);
                     EndEntity();
                     return true;
@@ -1143,24 +1185,18 @@ private:
                 return false;
             case u'o':
             case u'g':
-                if (n >= 9) {  // rows 40, 41
+                if (n >= 9) {  // rules 40, 41
                     const bool o = f0[1] == u'o';
                     TJwwEntSldD& e = o ? Store(d.EntSldO, d.EntSldON, kKindSldO)
                                        : Store(d.EntSldG, d.EntSldGN, kKindSldG);
-                    e.Color = d.w_SlCol;
-                    e.cx = Real(1);
-                    e.cy = Real(2);
-                    e.cr = Real(3);
-                    e.he = Real(4);
-                    e.ka = Real(5);
-                    e.sa = Real(6);
-                    e.da = Real(7);
+                    RoundSolid(e);
                     e.ri = Real(8);
                     EndEntity();
                     return true;
                 }
                 return false;
-            default: return false;
+            default:
+                return false;
         }
     }
 
@@ -1277,7 +1313,7 @@ private:
 #endif
     }
 
-    // Common steps 1 to 3 of storing an entity (Part 2.7).
+    // Steps 1 to 3 of storing an entity: order entry, growth, attributes.
     template <class T>
     T& Store(std::vector<T>& list, int32_t& count, int32_t kind) {
         Anticipate(d_.EntNo, d_.EntN);
@@ -1288,7 +1324,20 @@ private:
         return e;
     }
 
-    // Common step 5.
+    // The fields that circle, circumference and ring solids share.
+    template <class T>
+    void RoundSolid(T& e) const {
+        e.Color = d_.w_SlCol;
+        e.cx = Real(1);
+        e.cy = Real(2);
+        e.cr = Real(3);
+        e.he = Real(4);
+        e.ka = Real(5);
+        e.sa = Real(6);
+        e.da = Real(7);
+    }
+
+    // The last step of storing an entity: clear the per-entity state.
     void EndEntity() {
         d_.w_Attr = 0;
         d_.w_IPNo = 0;

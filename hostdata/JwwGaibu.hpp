@@ -142,8 +142,8 @@ enum : int32_t {
 class TempFileReader;  // hostdata/JwwGaibu.cpp: the decoder, tokenizer and keyword rules
 
 class TJGdata {
-public:
-    TJGdata();  // Create: constructs and runs DataInit
+  public:
+    TJGdata();           // Create: constructs and runs DataInit
     virtual ~TJGdata();  // Destroy: runs DataFree
 
     TJGdata(const TJGdata&) = delete;
@@ -182,10 +182,10 @@ public:
     };
     WState State() const;
 
-private:
+  private:
     friend class TempFileReader;
     // Tokenizes one line (without its line end) and applies the first rule
-    // that matches (Part 2.2).
+    // that matches.
     void ReadTempLine(std::u16string_view line);
 
     bool w_FlgLGrp = true, w_FlgLay = true, w_FlgCol = true, w_FlgLtp = true, w_FlgWid = true,
@@ -205,7 +205,7 @@ private:
     int32_t w_PtCol = 1;
     int32_t w_SlCol = 0;
 
-public:
+  public:
     bool MojiCode = false;
     double Jikukaku = 0.0;
     std::u16string ZumenFile;

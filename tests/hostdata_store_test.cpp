@@ -1,4 +1,4 @@
-// Part 2.1: the drawing data store (defaults, growth, order list, lifecycle).
+// The drawing data store (defaults, growth, order list, lifecycle).
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,14 +9,16 @@
 namespace jw {
 namespace {
 
-std::unique_ptr<TJGdata> NewStore() { return std::make_unique<TJGdata>(); }
+std::unique_ptr<TJGdata> NewStore() {
+    return std::make_unique<TJGdata>();
+}
 
 TEST(Store, NewStoreHasTheDefaults) {
     auto d = NewStore();
     EXPECT_EQ(d->EntN, 0);
     EXPECT_EQ(d->EntLineN + d->EntCircN + d->EntArcN + d->EntTextN + d->EntPntN + d->EntMarkN +
-                  d->EntDimN + d->EntBlkN + d->EntSld2N + d->EntSld3N + d->EntSld4N +
-                  d->EntSldCN + d->EntSldEN + d->EntSldON + d->EntSldGN,
+                  d->EntDimN + d->EntBlkN + d->EntSld2N + d->EntSld3N + d->EntSld4N + d->EntSldCN +
+                  d->EntSldEN + d->EntSldON + d->EntSldGN,
               0);
     EXPECT_TRUE(d->EntNo.empty());
     EXPECT_TRUE(d->EntLine.empty());
@@ -48,8 +50,8 @@ TEST(Store, NewStoreHasTheDefaults) {
 
     const TJGdata::WState w = d->State();
     EXPECT_EQ(w.Font, u"<ＭＳ ゴシック>");
-    EXPECT_TRUE(w.FlgLGrp && w.FlgLay && w.FlgCol && w.FlgLtp && w.FlgWid && w.FlgMjs &&
-                w.FlgMbs && w.FlgFont && w.FlgPCol && w.FlgSCol);
+    EXPECT_TRUE(w.FlgLGrp && w.FlgLay && w.FlgCol && w.FlgLtp && w.FlgWid && w.FlgMjs && w.FlgMbs &&
+                w.FlgFont && w.FlgPCol && w.FlgSCol);
     EXPECT_EQ(w.Col, 1);
     EXPECT_EQ(w.Ltp, 1);
     EXPECT_EQ(w.Wid, 0);
@@ -91,8 +93,8 @@ TEST(Store, OrderListGrowsInBlocksOfAThousand) {
         int count;
         size_t size;
     };
-    const Case cases[] = {{1, 1000}, {999, 1000}, {1000, 1000}, {1001, 2000}, {2000, 2000},
-                          {2001, 3000}};
+    const Case cases[] = {{1, 1000},    {999, 1000},  {1000, 1000},
+                          {1001, 2000}, {2000, 2000}, {2001, 3000}};
     for (const Case& c : cases) {
         auto d = NewStore();
         for (int i = 0; i < c.count; ++i) d->SetEntNo(1, i);
@@ -169,7 +171,7 @@ TEST(Store, EntAttrOfFindsEveryKindAndRejectsBadEntries) {
     EXPECT_EQ(d->EntAttrOf(d->EntNo[0]), &d->EntLine[0].att);
     EXPECT_EQ(d->EntAttrOf(TJwwEntNo{0, 0}), nullptr);
     EXPECT_EQ(d->EntAttrOf(TJwwEntNo{16, 0}), nullptr);
-    EXPECT_EQ(d->EntAttrOf(TJwwEntNo{1, 1}), nullptr);   // beyond the count
+    EXPECT_EQ(d->EntAttrOf(TJwwEntNo{1, 1}), nullptr);  // beyond the count
     EXPECT_EQ(d->EntAttrOf(TJwwEntNo{1, -1}), nullptr);
 }
 
@@ -231,11 +233,12 @@ TEST(Store, DataFreeThenDataInit) {
 
 TEST(Store, SInitResetsTheWriterStateOnly) {
     auto d = NewStore();
-    d->ReadTempText("lg5\nly6\nlc7\nlt8\nlw9\ncn0 1 1 1 4\ncn$F\ncc4\npn3\nlc10 99\nz1\nhhp2\npl\n");
+    d->ReadTempText(
+        "lg5\nly6\nlc7\nlt8\nlw9\ncn0 1 1 1 4\ncn$F\ncc4\npn3\nlc10 99\nz1\nhhp2\npl\n");
     d->S_Init();
     const TJGdata::WState w = d->State();
-    EXPECT_TRUE(w.FlgLGrp && w.FlgLay && w.FlgCol && w.FlgLtp && w.FlgWid && w.FlgMjs &&
-                w.FlgMbs && w.FlgFont && w.FlgPCol && w.FlgSCol);
+    EXPECT_TRUE(w.FlgLGrp && w.FlgLay && w.FlgCol && w.FlgLtp && w.FlgWid && w.FlgMjs && w.FlgMbs &&
+                w.FlgFont && w.FlgPCol && w.FlgSCol);
     EXPECT_EQ(w.LGrp, 0);
     EXPECT_EQ(w.Lay, 0);
     EXPECT_EQ(w.Col, 1);
