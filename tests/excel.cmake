@@ -11,9 +11,9 @@ jw_add_test(excel_handlers_test
   LIBS jw_excel_fake)
 endif()
 
-# Under Wine: the stand-in Excel, registered in a Wine prefix of these tests'
-# own, and the handlers over real COM against it.
-if(WIN32 AND TARGET jw_form)
+# Under Wine (the cross build): the stand-in Excel, registered in a Wine
+# prefix of these tests' own, and the handlers over real COM against it.
+if(WIN32 AND CMAKE_CROSSCOMPILING AND TARGET jw_form)
   add_executable(excel-standin WIN32 ${CMAKE_CURRENT_LIST_DIR}/excel_standin/ExcelStandin.cpp)
   target_link_libraries(excel-standin PRIVATE ole32 oleaut32 uuid user32 advapi32)
   if(MINGW)
@@ -39,7 +39,7 @@ endif()
 
 # End to end: the window program driven from outside against the stand-in
 # (needs an X display; skipped without one).
-if(WIN32 AND TARGET jwcount AND TARGET jwdrive AND TARGET jwcount-cli)
+if(WIN32 AND CMAKE_CROSSCOMPILING AND TARGET jwcount AND TARGET jwdrive AND TARGET jwcount-cli)
   add_executable(excel-drive ${CMAKE_CURRENT_LIST_DIR}/excel_standin/ExcelDrive.cpp)
   target_include_directories(excel-drive PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(excel-drive PRIVATE user32)

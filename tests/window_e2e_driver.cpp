@@ -23,64 +23,17 @@
 #include <vector>
 
 #include "app/win32/ControlIds.hpp"
+#include "tests/DriverSupport.hpp"
 
 namespace {
 
 using namespace jw::app::win32;
 
-void Print(const std::wstring& text) {
-    const int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()),
-                                      nullptr, 0, nullptr, nullptr);
-    std::string utf8(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), utf8.data(), n,
-                        nullptr, nullptr);
-    utf8 += '\n';
-    DWORD written;
-    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), utf8.data(), static_cast<DWORD>(utf8.size()),
-              &written, nullptr);
-}
-
-HWND MainWindow() {
-    return FindWindowW(kMainWindowClass, nullptr);
-}
-
-struct Search {
-    int id;
-    HWND found;
-};
-
-BOOL CALLBACK FindChild(HWND hwnd, LPARAM lp) {
-    auto* s = reinterpret_cast<Search*>(lp);
-    if (GetDlgCtrlID(hwnd) == s->id) {
-        s->found = hwnd;
-        return FALSE;
-    }
-    return TRUE;
-}
+using namespace jw::test::driver;
 
 // EnumChildWindows walks every descendant, panels included.
 HWND Control(int id) {
-    Search s{id, nullptr};
-    if (HWND main = MainWindow()) EnumChildWindows(main, FindChild, reinterpret_cast<LPARAM>(&s));
-    return s.found;
-}
-
-std::wstring TextOf(HWND hwnd) {
-    const LRESULT n = SendMessageW(hwnd, WM_GETTEXTLENGTH, 0, 0);
-    std::wstring text(static_cast<size_t>(n) + 1, L'\0');
-    const LRESULT got =
-        SendMessageW(hwnd, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
-    text.resize(static_cast<size_t>(got));
-    return text;
-}
-
-template <typename Pred>
-bool WaitFor(int ms, Pred done) {
-    for (int waited = 0;; waited += 50) {
-        if (done()) return true;
-        if (waited >= ms) return false;
-        Sleep(50);
-    }
+    return ChildById(MainWindow(), id);
 }
 
 // Clicks the middle of tab n, as the mouse would.

@@ -175,7 +175,8 @@ AutoValue DispatchObject::Invoke(std::u16string_view member, uint16_t flags,
     std::u16string name(member);
     LPOLESTR names[1] = {const_cast<LPOLESTR>(Wide(name.c_str()))};
     DISPID id = DISPID_UNKNOWN;
-    HRESULT hr = d_->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
+    const LCID locale = ::GetThreadLocale();
+    HRESULT hr = d_->GetIDsOfNames(IID_NULL, names, 1, locale, &id);
     if (FAILED(hr)) {
         throw AutomationError(u"メソッド '" + name +
                               u"' はオートメーションオブジェクトでサポートされていません");
@@ -201,8 +202,8 @@ AutoValue DispatchObject::Invoke(std::u16string_view member, uint16_t flags,
     Variant result;
     EXCEPINFO ei{};
     UINT argError = 0;
-    hr = d_->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &params, put ? nullptr : result.put(),
-                    &ei, &argError);
+    hr = d_->Invoke(id, IID_NULL, locale, flags, &params, put ? nullptr : result.put(), &ei,
+                    &argError);
     if (hr == DISP_E_EXCEPTION) throw FromExcepInfo(ei, hr);
     if (FAILED(hr)) throw ErrorFromHResult(hr, name);
     return FromVariant(result.get());
