@@ -167,7 +167,7 @@ cmd_bench() {
 cmd_fuzz() {
   local secs=${1:-600}
   need_pkgs clang libclang-rt-14-dev
-  configure_build fuzz
+  configure_build fuzz reader_fuzz
   mkdir -p build/fuzz/corpus
   ./build/fuzz/fuzz/reader_fuzz -max_total_time="$secs" -max_len=65536 \
     -artifact_prefix=build/fuzz/ build/fuzz/corpus fuzz/corpus
