@@ -439,8 +439,7 @@ void MainWindow::Run(F&& handler) {
     try {
         handler();
     } catch (const std::exception& e) {
-        const std::u16string text = platform::Utf8Decode(e.what());
-        MessageBoxW(hwnd_, W(text), W(kAppTitle), MB_ICONERROR | MB_OK);
+        ErrorBox(platform::Utf8Decode(e.what()));
     }
 }
 
@@ -597,6 +596,11 @@ void MainWindow::ShowActivePage() {
 
 void MainWindow::CloseWindow() {
     SendMessageW(hwnd_, WM_CLOSE, 0, 0);
+}
+
+void MainWindow::ErrorBox(std::u16string_view text) {
+    const std::u16string t(text), caption(kAppTitle);
+    MessageBoxW(hwnd_, W(t), W(caption), MB_ICONERROR | MB_OK);
 }
 
 void MainWindow::TimerChanged(const TTimer& timer) {

@@ -43,6 +43,7 @@ class MainWindow : public IFormPlatform {
     void ShowActivePage() override;
     void CloseWindow() override;
     void TimerChanged(const TTimer& timer) override;
+    void ErrorBox(std::u16string_view text) override;
 
   private:
     static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept;
