@@ -33,7 +33,8 @@ std::u16string BoolToText(bool value) {
     return value ? u"1" : u"0";
 }
 
-int32_t TextToInt(std::u16string_view text) {
+bool TryTextToInt(std::u16string_view text, int32_t& value) {
+    value = 0;
     size_t i = 0;
     const size_t n = text.size();
     while (i < n && text[i] == u' ') ++i;
@@ -42,7 +43,7 @@ int32_t TextToInt(std::u16string_view text) {
         negative = text[i] == u'-';
         ++i;
     }
-    if (i >= n) return 0;
+    if (i >= n) return false;
 
     bool hex = false;
     if (text[i] == u'$' || text[i] == u'x' || text[i] == u'X') {
@@ -55,27 +56,33 @@ int32_t TextToInt(std::u16string_view text) {
 
     if (hex) {
         const size_t digits = n - i;
-        if (digits == 0 || digits > 8) return 0;
+        if (digits == 0 || digits > 8) return false;
         uint32_t v = 0;
         for (; i < n; ++i) {
             const int32_t h = HexDigitValue(text[i]);
-            if (h < 0) return 0;
+            if (h < 0) return false;
             v = (v << 4) | static_cast<uint32_t>(h);
         }
-        const auto s = static_cast<int32_t>(v);
-        return negative ? static_cast<int32_t>(0u - v) : s;
+        value = static_cast<int32_t>(negative ? 0u - v : v);
+        return true;
     }
 
-    if (i >= n) return 0;
+    if (i >= n) return false;
     int64_t v = 0;
     for (; i < n; ++i) {
-        if (!IsDigit(text[i])) return 0;
+        if (!IsDigit(text[i])) return false;
         v = v * 10 + (text[i] - u'0');
-        if (v > 2147483648LL) return 0;
+        if (v > 2147483648LL) return false;
     }
     if (negative) v = -v;
-    if (v > 2147483647LL) return 0;
-    return static_cast<int32_t>(v);
+    if (v > 2147483647LL) return false;
+    value = static_cast<int32_t>(v);
+    return true;
+}
+
+int32_t TextToInt(std::u16string_view text) {
+    int32_t value = 0;
+    return TryTextToInt(text, value) ? value : 0;
 }
 
 std::u16string IntToText(int32_t value) {

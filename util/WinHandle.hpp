@@ -13,5 +13,7 @@ using UniqueGlobal = UniqueHandle<HGLOBAL, ::GlobalFree>;
 using UniqueDC = UniqueHandle<HDC, ::DeleteDC>;  // CreateCompatibleDC
 template <typename T>
 using UniqueGdi = UniqueHandle<T, ::DeleteObject>;  // fonts, brushes, pens, bitmaps
+template <typename T>
+using UniqueLocal = UniqueHandle<T, ::LocalFree>;  // FORMAT_MESSAGE_ALLOCATE_BUFFER
 
 }  // namespace jw
