@@ -39,8 +39,8 @@ rm -rf "${DRIVE_C:?}/$ROOT_NAME"
 
 VERSION=$(basename "$ZIP" .zip)
 VERSION=${VERSION#jwcount-}
-RANGE_BAT='要素数表示（範囲選択）.bat'
-WHOLE_BAT='要素数表示（図面全体）.bat'
+RANGE_BAT='要素数カウント（範囲選択）.bat'
+WHOLE_BAT='要素数カウント（図面全体）.bat'
 
 # What Jw_cad writes for a small drawing: two layer groups, named layers,
 # lines, a circle, a text, a point and a triangle solid.

@@ -5,7 +5,8 @@
 
 - one folder jwcount-VERSION/ with exactly the expected entries;
 - every name outside ASCII flagged as UTF-8 (general-purpose bit 11) in both
-  the central directory and the local header;
+  the central directory and the local header, and every name safe in code
+  page 932;
 - the batch files: code page 932, CR LF, the memo first, the directives in
   Jw_cad's order with "#" within a line's first 10 bytes, then the exe started
   by full path from the batch file's own folder and waited for;
@@ -25,8 +26,8 @@ import zipfile
 
 ZIP, VERSION, OBJDUMP, PACKAGE, LICENSE = (sys.argv[1:6] + [""] * 5)[:5]
 FOLDER = f"jwcount-{VERSION}/"
-RANGE_BAT = "要素数表示（範囲選択）.bat"
-WHOLE_BAT = "要素数表示（図面全体）.bat"
+RANGE_BAT = "要素数カウント（範囲選択）.bat"
+WHOLE_BAT = "要素数カウント（図面全体）.bat"
 GUIDE = "使い方.txt"
 START = 'start /wait "" "%~dp0jwcount.exe"'
 
@@ -79,6 +80,10 @@ class ReleaseZip(unittest.TestCase):
                 self.assertEqual(utf8, bool(info.flag_bits & 0x800), "central directory")
                 self.assertEqual(utf8, bool(flags & 0x800), "local header")
                 self.assertEqual(info.filename.encode("utf-8"), local_name)
+                # Jw_cad handles paths in code page 932: a name it cannot
+                # encode, or one with a 0x5C trail byte (as in 表 or ソ) that
+                # byte-wise path code takes for a backslash, breaks there.
+                self.assertNotIn(b"\\", info.filename.encode("cp932"))
 
     def test_batch_files(self):
         cases = [

@@ -23,8 +23,8 @@ import sys
 import zipfile
 
 # Names in the zip folder; the texts with their sources in the package folder.
-RANGE_BAT = "要素数表示（範囲選択）.bat"
-WHOLE_BAT = "要素数表示（図面全体）.bat"
+RANGE_BAT = "要素数カウント（範囲選択）.bat"
+WHOLE_BAT = "要素数カウント（図面全体）.bat"
 GUIDE = "使い方.txt"
 LICENSE = "LICENSE.txt"
 TEXTS = [(RANGE_BAT, "range.bat.in"), (WHOLE_BAT, "whole.bat.in"), (GUIDE, "guide.txt.in")]
