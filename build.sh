@@ -182,6 +182,10 @@ cmd_dist() {
   local version
   version=$(sed -n 's/^project(jwcount VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
   log "release build (MinGW-w64), version $version"
+  # The zip's entries carry the time of the last commit (1980 outside git).
+  SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null || echo 0)
+  export SOURCE_DATE_EPOCH
+  rm -f "build/windows/dist/jwcount-$version.zip"
   configure_build windows jwcount jwcount_zip
   mkdir -p dist
   cp "build/windows/dist/jwcount-$version.zip" dist/
@@ -196,5 +200,5 @@ case "${1:-}" in
   bench) shift; cmd_bench "$@" ;;
   fuzz) shift; cmd_fuzz "$@" ;;
   dist) shift; cmd_dist "$@" ;;
-  *) sed -n '2,12p' "$0"; exit 2 ;;
+  *) sed -n '2,11p' "$0"; exit 2 ;;
 esac

@@ -16,6 +16,7 @@
 - writing the zip again from the same inputs gives the same bytes.
 """
 
+import datetime
 import pathlib
 import struct
 import subprocess
@@ -141,13 +142,15 @@ class ReleaseZip(unittest.TestCase):
 
     def test_written_again_gives_the_same_bytes(self):
         tool = pathlib.Path(__file__).resolve().parent.parent / "tools" / "make_dist.py"
+        # The zip may have been written with a release time: use the same.
+        when = datetime.datetime(*self.zip.infolist()[0].date_time, tzinfo=datetime.timezone.utc)
         with tempfile.TemporaryDirectory() as tmp:
             exe = pathlib.Path(tmp, "jwcount.exe")
             exe.write_bytes(self.read("jwcount.exe"))
             out = pathlib.Path(tmp, "again.zip")
             subprocess.run([sys.executable, str(tool), "--exe", str(exe), "--version", VERSION,
-                            "--package", PACKAGE, "--license", LICENSE, "--out", str(out)],
-                           check=True)
+                            "--package", PACKAGE, "--license", LICENSE, "--out", str(out),
+                            "--time", str(int(when.timestamp()))], check=True)
             self.assertEqual(self.raw, out.read_bytes())
 
 

@@ -4,7 +4,7 @@ batch files that Jw_cad lists as external transformations, the Japanese guide
 and the licence.
 
     make_dist.py --exe jwcount.exe --version 1.0.0 --package DIR \
-                 --license LICENSE --out jwcount-1.0.0.zip
+                 --license LICENSE --out jwcount-1.0.0.zip [--time EPOCH]
 
 The texts come from UTF-8 sources with LF line ends in DIR; they are written in
 code page 932 with CR LF line ends, as Jw_cad and Notepad on Japanese Windows
@@ -12,12 +12,15 @@ read them. "@VERSION@" in a text becomes the version. A character that code page
 932 cannot hold stops the script with an error rather than writing "?".
 
 The zip is the same byte for byte for the same inputs: fixed entry order, fixed
-time stamps and attributes. Names outside ASCII are stored as UTF-8 with the
+attributes, and every entry stamped with one time: --time (seconds since 1970,
+UTC), else $SOURCE_DATE_EPOCH, else 1980-01-01 00:00. Names outside ASCII are stored as UTF-8 with the
 UTF-8 flag (general-purpose bit 11), which zipfile sets for such names, so that
 Explorer on Japanese Windows shows them correctly.
 """
 
 import argparse
+import datetime
+import os
 import pathlib
 import sys
 import zipfile
@@ -30,7 +33,7 @@ LICENSE = "LICENSE.txt"
 TEXTS = [(RANGE_BAT, "range.bat.in"), (WHOLE_BAT, "whole.bat.in"), (GUIDE, "guide.txt.in")]
 
 # 1980-01-01 00:00, the earliest time a zip entry can carry.
-STAMP = (1980, 1, 1, 0, 0, 0)
+EARLIEST = 315532800
 DOS_DIRECTORY = 0x10
 DOS_ARCHIVE = 0x20
 
@@ -47,8 +50,14 @@ def windows_text(text: str, version: str, name: str) -> bytes:
         sys.exit(f"make_dist: {name}: {bad!r} (U+{ord(bad[0]):04X}) has no code page 932 form")
 
 
-def entry(name: str, directory: bool = False) -> zipfile.ZipInfo:
-    info = zipfile.ZipInfo(name, STAMP)
+def stamp(epoch: int) -> tuple:
+    """Zip time of epoch seconds: UTC, at least 1980, in steps of 2 seconds."""
+    t = datetime.datetime.fromtimestamp(max(epoch, EARLIEST), datetime.timezone.utc)
+    return (t.year, t.month, t.day, t.hour, t.minute, t.second - t.second % 2)
+
+
+def entry(name: str, when: tuple, directory: bool = False) -> zipfile.ZipInfo:
+    info = zipfile.ZipInfo(name, when)
     info.create_system = 0  # MS-DOS attributes: what Windows unzippers read
     info.external_attr = DOS_DIRECTORY if directory else DOS_ARCHIVE
     info.compress_type = zipfile.ZIP_STORED if directory else zipfile.ZIP_DEFLATED
@@ -62,7 +71,9 @@ def main() -> None:
     ap.add_argument("--package", required=True, type=pathlib.Path)
     ap.add_argument("--license", required=True, type=pathlib.Path)
     ap.add_argument("--out", required=True, type=pathlib.Path)
+    ap.add_argument("--time", type=int, default=int(os.environ.get("SOURCE_DATE_EPOCH") or 0))
     a = ap.parse_args()
+    when = stamp(a.time)
 
     folder = f"jwcount-{a.version}/"
     files = [("jwcount.exe", a.exe.read_bytes())]
@@ -73,9 +84,9 @@ def main() -> None:
     a.out.parent.mkdir(parents=True, exist_ok=True)
     partial = a.out.with_name(a.out.name + ".part")
     with zipfile.ZipFile(partial, "w") as z:
-        z.writestr(entry(folder, directory=True), b"")
+        z.writestr(entry(folder, when, directory=True), b"")
         for name, data in files:
-            z.writestr(entry(folder + name), data, compresslevel=9)
+            z.writestr(entry(folder + name, when), data, compresslevel=9)
     partial.replace(a.out)
 
 
