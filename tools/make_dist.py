@@ -13,9 +13,9 @@ read them. "@VERSION@" in a text becomes the version. A character that code page
 
 The zip is the same byte for byte for the same inputs: fixed entry order, fixed
 attributes, and every entry stamped with one time: --time (seconds since 1970,
-UTC), else $SOURCE_DATE_EPOCH, else 1980-01-01 00:00. Names outside ASCII are stored as UTF-8 with the
-UTF-8 flag (general-purpose bit 11), which zipfile sets for such names, so that
-Explorer on Japanese Windows shows them correctly.
+UTC), else $SOURCE_DATE_EPOCH, else 1980-01-01 00:00. Names outside ASCII are
+stored as UTF-8 with the UTF-8 flag (general-purpose bit 11), which zipfile
+sets for such names, so that Explorer on Japanese Windows shows them correctly.
 """
 
 import argparse
@@ -39,15 +39,23 @@ DOS_ARCHIVE = 0x20
 
 
 def windows_text(text: str, version: str, name: str) -> bytes:
-    text = text.replace("@VERSION@", version)
-    lines = text.replace("\r\n", "\n").split("\n")
+    lines = text.replace("@VERSION@", version).replace("\r\n", "\n").split("\n")
     if lines and lines[-1] == "":
         lines.pop()
-    try:
-        return "".join(line + "\r\n" for line in lines).encode("cp932")
-    except UnicodeEncodeError as e:
-        bad = text[e.start : e.end]
-        sys.exit(f"make_dist: {name}: {bad!r} (U+{ord(bad[0]):04X}) has no code page 932 form")
+    out = bytearray()
+    for number, line in enumerate(lines, 1):
+        # Per character, for the message, and both ways: the codec also maps a
+        # few look-alikes (U+2212 minus, U+301C wave dash) one way only.
+        for c in line:
+            try:
+                ok = c.encode("cp932").decode("cp932") == c
+            except UnicodeEncodeError:
+                ok = False
+            if not ok:
+                sys.exit(f"make_dist: {name} line {number}: {c!r} (U+{ord(c):04X})"
+                         " has no code page 932 form")
+        out += line.encode("cp932") + b"\r\n"
+    return bytes(out)
 
 
 def stamp(epoch: int) -> tuple:
