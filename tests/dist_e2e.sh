@@ -21,21 +21,32 @@ mkdir -p "$WORK/elsewhere"
 cp "$DRIVER" "$WORK/jwdrive.exe"
 cd "$WORK" || exit 1
 
-BAT_PID=""
-cleanup() { [ -n "$BAT_PID" ] && kill "$BAT_PID" 2>/dev/null; }
-trap cleanup EXIT
 FAILED=0
 fail() { echo "FAIL: $*"; FAILED=1; }
 drive() { (cd "$WORK" && "$WINE" jwdrive.exe "$@") | tr -d '\r'; }
+# A run cut short leaves no window behind for the next run or test.
+BAT_PID=""
+stop_batch() {
+  if [ -n "$BAT_PID" ]; then
+    drive close >/dev/null 2>&1
+    kill "$BAT_PID" 2>/dev/null
+    BAT_PID=""
+  fi
+}
+trap stop_batch EXIT
 expect() {  # expect WHAT WANT GOT
   if [ "$2" = "$3" ]; then echo "ok: $1"; else fail "$1: want [$2] got [$3]"; fi
 }
 
-# Starts the prefix if it is new, so that drive_c exists.
+# No window manager on the test display: Wine places the windows itself. This
+# first Wine call also makes the prefix if it is new, so that drive_c exists.
 "$WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 DRIVE_C=$JW_WINEPREFIX/drive_c
 ROOT_NAME=jwcount-dist-test
 rm -rf "${DRIVE_C:?}/$ROOT_NAME"
+
+# Control IDs (app/win32/ControlIds.hpp).
+BUTTON1=101 LABEL1=221 LABEL2=222 LABEL3=223 LABEL4=224 LABEL9=229
 
 VERSION=$(basename "$ZIP" .zip)
 VERSION=${VERSION#jwcount-}
@@ -87,17 +98,22 @@ run_batch() {
   (cd "$WORK/elsewhere" && exec "$WINE" cmd /c "$win\\jwcount-$VERSION\\$bat") \
     >"$WORK/batch.log" 2>&1 &
   BAT_PID=$!
-  drive wait-window 60000 >/dev/null || { fail "window did not appear"; cat "$WORK/batch.log"; return; }
+  if ! drive wait-window 60000 >/dev/null; then
+    fail "window did not appear"
+    cat "$WORK/batch.log"
+    stop_batch
+    return
+  fi
   local shown=$SECONDS
   expect "status" "要素数をカウントしました" "$(drive wait-status 20000)"
-  expect "Label1" "線データ数：2" "$(drive text 221)"
+  expect "Label1" "線データ数：2" "$(drive text $LABEL1)"
   # The counts do not depend on the way the program was started: look at
   # them all once, and at the screen once.
   if [ ! -f "$WORK/window.png" ]; then
-    expect "Label2" "円・円弧・楕円・楕円弧データ数：1" "$(drive text 222)"
-    expect "Label3" "文字データ数：1" "$(drive text 223)"
-    expect "Label4" "点データ数：1" "$(drive text 224)"
-    expect "Label9" "三角形ソリッド図形データ数：1" "$(drive text 229)"
+    expect "Label2" "円・円弧・楕円・楕円弧データ数：1" "$(drive text $LABEL2)"
+    expect "Label3" "文字データ数：1" "$(drive text $LABEL3)"
+    expect "Label4" "点データ数：1" "$(drive text $LABEL4)"
+    expect "Label9" "三角形ソリッド図形データ数：1" "$(drive text $LABEL9)"
     expect "SG1 0-1 lines" "2" "$(drive cell 1 1 2)"
     expect "SG2 [1] texts" "1" "$(drive cell 2 3 2)"
     expect "SG2 total solids" "1" "$(drive cell 2 9 17)"
@@ -111,7 +127,7 @@ run_batch() {
   kill -0 "$BAT_PID" 2>/dev/null && echo "ok: batch file waits while the window is open" ||
     fail "batch file returned while the window was open"
   case $leave in
-    ok) drive click 101 >/dev/null || fail "click OK" ;;
+    ok) drive click $BUTTON1 >/dev/null || fail "click OK" ;;
     close) drive close >/dev/null || fail "close" ;;
   esac
   drive wait-gone 10000 >/dev/null || fail "window did not close"
@@ -119,11 +135,12 @@ run_batch() {
   for i in $(seq 100); do kill -0 "$BAT_PID" 2>/dev/null || break; sleep 0.2; done
   if kill -0 "$BAT_PID" 2>/dev/null; then
     fail "batch file still running after the window closed"
+    stop_batch
   else
     wait "$BAT_PID"
     expect "batch file exit code" 0 $?
+    BAT_PID=""
   fi
-  BAT_PID=""
   cmp -s "$WORK/written.txt" "$dir/JWC_TEMP.TXT" && echo "ok: JWC_TEMP.TXT unchanged" ||
     fail "JWC_TEMP.TXT changed"
   expect "first line" "hq" "$(head -n 1 "$dir/JWC_TEMP.TXT" | tr -d '\r')"
