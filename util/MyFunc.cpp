@@ -96,7 +96,6 @@ double TextToFloat(std::u16string_view text) {
     size_t i = 0;
     const size_t n = text.size();
     while (i < n && text[i] == u' ') ++i;
-    const size_t start = i;
     bool negative = false;
     if (i < n && (text[i] == u'+' || text[i] == u'-')) {
         negative = text[i] == u'-';
@@ -121,7 +120,6 @@ double TextToFloat(std::u16string_view text) {
         if (expDigits == 0) return 0.0;
     }
     if (i != n) return 0.0;
-    (void)start;
 
     // The text is pure ASCII now; from_chars takes no sign of "+" and no locale.
     std::array<char, 64> small;
