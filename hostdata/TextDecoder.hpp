@@ -1,8 +1,14 @@
 // Decoding of the temp file's bytes into UTF-16, block by block, into one
-// reused buffer. The result is exactly what util's DecodeAs gives for the
-// same lines: valid UTF-8 and ANSI characters are decoded here (the ANSI
-// ones through a cache filled from the platform's ANSI decoder itself), and
-// a line that holds anything else, and UTF-16, are handed to DecodeAs.
+// reused buffer. The result is exactly what util's DecodeAs (Utf8Decode /
+// AnsiDecode) gives for the same lines: valid characters are decoded here (the ANSI ones
+// through a cache filled from AnsiDecode itself), and a line that holds
+// anything else is handed whole to the util decoder.
+//
+// Lines end where the bytes say: a CR, LF or NUL byte is always a line end
+// (or the end of the text), never the trail byte of a double-byte
+// character. A lead byte right before one decodes as it does at the end of
+// the text (U+30FB in code page 932), so a stray lead byte never joins two
+// lines, and each line decodes the same wherever the blocks are cut.
 #pragma once
 
 #include <cstddef>
@@ -20,8 +26,8 @@ class TextDecoder {
 
     // The length of the part of p[0, len) up to and with its last line feed,
     // 0 when there is none. A line feed is never part of a multi-byte
-    // character in UTF-8, code page 932 or UTF-16, so a block cut there
-    // decodes as it would within the whole text.
+    // character, so a block cut there decodes as it would within the whole
+    // text.
     size_t CutPoint(const char* p, size_t len) const;
 
     // Decodes p[0, len) into Text() and returns the number of UTF-16 units.
