@@ -1380,12 +1380,21 @@ size_t DetectBom(const char* p, size_t len, Encoding& enc) {
 
 constexpr size_t kBlock = size_t{1} << 20;
 
+// The file's name in the platform's own form, taken as it is: UTF-16 on
+// Windows, bytes elsewhere (a name that is not UTF-8 keeps its bytes).
+std::filesystem::path NativePath(const std::u16string& fn) {
+#ifdef _WIN32
+    return std::filesystem::path(std::wstring(fn.begin(), fn.end()));
+#else
+    return std::filesystem::path(platform::FileNameEncode(fn));
+#endif
+}
+
 std::FILE* OpenRead(const std::u16string& fn) {
 #ifdef _WIN32
-    const std::wstring w(fn.begin(), fn.end());
-    return _wfopen(w.c_str(), L"rb");
+    return _wfopen(NativePath(fn).c_str(), L"rb");
 #else
-    return std::fopen(platform::Utf8Encode(fn).c_str(), "rb");
+    return std::fopen(NativePath(fn).c_str(), "rb");
 #endif
 }
 
@@ -1452,7 +1461,7 @@ bool TJGdata::OpenTempFile(const std::u16string& fn) {
     r.SetEncoding(enc);
     {
         std::error_code ec;
-        const auto size = std::filesystem::file_size(std::filesystem::path(fn), ec);
+        const auto size = std::filesystem::file_size(NativePath(fn), ec);
         if (!ec) r.SetTotal(static_cast<size_t>(size) - start);
     }
     for (;;) {

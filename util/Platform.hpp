@@ -21,6 +21,13 @@ std::string AnsiEncode(std::u16string_view text);
 std::u16string Utf8Decode(std::string_view bytes);
 std::string Utf8Encode(std::u16string_view text);
 
+// File names as bytes (the C library's form on POSIX systems) <-> UTF-16,
+// without loss: a name that is not valid UTF-8 keeps its bytes through a round
+// trip, each byte that begins no valid sequence standing as one of the lone
+// surrogates U+DC80 .. U+DCFF. Valid UTF-8 decodes as by Utf8Decode.
+std::u16string FileNameDecode(std::string_view bytes);
+std::string FileNameEncode(std::u16string_view name);
+
 bool FileExists(const std::u16string& path);  // a file, not a folder; links followed
 bool DeleteFileAt(const std::u16string& path);
 // Reads a whole file; false (and `out` empty) when it cannot be opened or read.

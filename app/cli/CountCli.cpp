@@ -142,7 +142,8 @@ int RunCountCli(const std::vector<std::u16string>& args, std::string& out, std::
 
     TJGdata JG;
     if (!JG.OpenTempFile(options->file)) {
-        err = "jwcount-cli: cannot read " + ToUtf8(options->file) + "\n";
+        // The name as it was given, bytes that are not UTF-8 included.
+        err = "jwcount-cli: cannot read " + platform::FileNameEncode(options->file) + "\n";
         return 2;
     }
     JG.S_Init();
