@@ -39,12 +39,14 @@ need_locale() {
   fi
 }
 
+# Each command installs all it needs itself, whatever ran before it: the
+# build tools come with every list.
 install_native() {
   need_pkgs cmake make g++ googletest libgtest-dev libbenchmark-dev python3
 }
 
 install_windows() {
-  need_pkgs g++-mingw-w64-x86-64-posix wine64 wine xvfb xauth xdotool imagemagick \
+  need_pkgs cmake make g++-mingw-w64-x86-64-posix wine64 wine xvfb xauth xdotool imagemagick \
     fonts-ipafont-gothic locales googletest
   need_locale
 }
@@ -166,7 +168,7 @@ cmd_bench() {
 
 cmd_fuzz() {
   local secs=${1:-600}
-  need_pkgs clang libclang-rt-14-dev
+  need_pkgs cmake make clang libclang-rt-14-dev
   configure_build fuzz reader_fuzz
   mkdir -p build/fuzz/corpus
   ./build/fuzz/fuzz/reader_fuzz -max_total_time="$secs" -max_len=65536 \
