@@ -82,7 +82,7 @@ TEST(GridView, CopyOutOfMemoryIsToldAndTheGridGoesOn) {
     TStringGrid model(14, 30004);
     for (int32_t r = 0; r < model.RowCount(); ++r)
         for (int32_t c = 0; c < model.ColCount(); ++c) model.Cells(c, r) = u"0";
-    GridView* grid = GridView::Create(top, kSG5, model, nullptr);
+    GridView* grid = GridView::Create(top, kSG1 + 4, model, nullptr);
     ASSERT_NE(nullptr, grid);
     const HWND g = grid->Handle();
     const UINT_PTR timer = SetTimer(nullptr, 0, 50, AnswerBoxes);
