@@ -137,10 +137,16 @@ cmd_run() {
   "$wine" jwcount.exe &
   local app=$!
   local drive=("$wine" jwdrive.exe)
-  "${drive[@]}" wait-window 60000 >/dev/null
-  echo "status: $("${drive[@]}" wait-status 60000 | tr -d '\r')"
+  # Wine's first start in a new prefix can take minutes on a busy machine.
+  "${drive[@]}" wait-window 300000 >/dev/null ||
+    { echo "run: the window did not appear" >&2; exit 1; }
+  local status
+  status=$("${drive[@]}" wait-status 300000 | tr -d '\r') ||
+    { echo "run: the count did not end (status: $status)" >&2; exit 1; }
+  echo "status: $status"
   local l t w h
   read -r l t w h <<<"$("${drive[@]}" rect | tr -d '\r')"
+  [ -n "$h" ] || { echo "run: the window's place could not be read" >&2; exit 1; }
   for p in 1 2 3 4 5 6; do
     "${drive[@]}" page $((p - 1))
     sleep 0.3
