@@ -6,6 +6,12 @@
 #include <string>
 #include <string_view>
 
+// windows.h, when included before this header, maps ReplaceFile to
+// ReplaceFileW; ours keeps its own name.
+#ifdef ReplaceFile
+#undef ReplaceFile
+#endif
+
 namespace jw::platform {
 
 // Upper-cases by the rules of the user's locale (CharUpperBuffW on Windows).

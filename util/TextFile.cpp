@@ -3,12 +3,6 @@
 #include "util/MyFunc.hpp"
 #include "util/Platform.hpp"
 
-// windows.h (through Handle.hpp) maps ReplaceFile to ReplaceFileW, which would
-// call a function that does not exist instead of ours.
-#ifdef ReplaceFile
-#undef ReplaceFile
-#endif
-
 namespace jw {
 
 ByteOrderMark DetectBom(std::string_view bytes) noexcept {
