@@ -41,12 +41,14 @@ need_locale() {
   fi
 }
 
+# Each command installs all it needs itself, whatever ran before it: the
+# build tools come with every list.
 install_native() {
   need_pkgs cmake make g++ googletest libgtest-dev python3
 }
 
 install_windows() {
-  need_pkgs g++-mingw-w64-x86-64-posix wine64 wine xvfb xauth xdotool imagemagick \
+  need_pkgs cmake make g++-mingw-w64-x86-64-posix wine64 wine xvfb xauth xdotool imagemagick \
     fonts-ipafont-gothic locales googletest
   need_locale
 }
@@ -137,10 +139,16 @@ cmd_run() {
   "$wine" jwcount.exe &
   local app=$!
   local drive=("$wine" jwdrive.exe)
-  "${drive[@]}" wait-window 60000 >/dev/null
-  echo "status: $("${drive[@]}" wait-status 60000 | tr -d '\r')"
+  # Wine's first start in a new prefix can take minutes on a busy machine.
+  "${drive[@]}" wait-window 300000 >/dev/null ||
+    { echo "run: the window did not appear" >&2; exit 1; }
+  local status
+  status=$("${drive[@]}" wait-status 300000 | tr -d '\r') ||
+    { echo "run: the count did not end (status: $status)" >&2; exit 1; }
+  echo "status: $status"
   local l t w h
   read -r l t w h <<<"$("${drive[@]}" rect | tr -d '\r')"
+  [ -n "$h" ] || { echo "run: the window's place could not be read" >&2; exit 1; }
   for p in 1 2 3 4 5 6; do
     "${drive[@]}" page $((p - 1))
     sleep 0.3
@@ -168,7 +176,7 @@ cmd_bench() {
 
 cmd_fuzz() {
   local secs=${1:-600}
-  need_pkgs clang libclang-rt-14-dev
+  need_pkgs cmake make clang libclang-rt-14-dev
   configure_build fuzz reader_fuzz
   mkdir -p build/fuzz/corpus
   ./build/fuzz/fuzz/reader_fuzz -max_total_time="$secs" -max_len=65536 \

@@ -1,5 +1,6 @@
 #include "app/Unit1.hpp"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,77 @@ bool IsSeparator(char16_t c) {
     return c == u'\\' || c == u'/' || c == u':';
 }
 
+// A rectangle as edges, wide enough that no saved size can overflow.
+struct Edges {
+    int64_t left, top, right, bottom;
+    explicit Edges(const TWindowRect& r)
+        : left(r.Left),
+          top(r.Top),
+          right(int64_t{r.Left} + r.Width),
+          bottom(int64_t{r.Top} + r.Height) {}
+};
+
+int64_t Overlap(int64_t a0, int64_t a1, int64_t b0, int64_t b1) {
+    return std::max<int64_t>(0, std::min(a1, b1) - std::max(a0, b0));
+}
+
+int64_t Gap(int64_t a0, int64_t a1, int64_t b0, int64_t b1) {
+    return a1 <= b0 ? b0 - a1 : b1 <= a0 ? a0 - b1 : 0;
+}
+
+// The start of a span of `size` kept inside [lo, hi); at lo when it does not fit.
+int32_t Inside(int64_t pos, int64_t size, int64_t lo, int64_t hi) {
+    return static_cast<int32_t>(size >= hi - lo ? lo : std::clamp(pos, lo, hi - size));
+}
+
+bool TitleBarReachable(const TWindowRect& r, const std::vector<TWindowRect>& workAreas) {
+    const Edges w(r);
+    const int64_t grip = std::min<int64_t>(kTitleGripWidth, r.Width);
+    return std::any_of(workAreas.begin(), workAreas.end(), [&](const TWindowRect& area) {
+        const Edges a(area);
+        return Overlap(w.left, w.right, a.left, a.right) >= grip &&
+               Overlap(w.top, w.top + kTitleBarHeight, a.top, a.bottom) >= kTitleGripHeight;
+    });
+}
+
 }  // namespace
+
+TWindowRect FitOnScreen(const TWindowRect& saved, const std::vector<TWindowRect>& workAreas) {
+    if (workAreas.empty()) return saved;
+    const Edges w(saved);
+    // The monitor the window belongs to: the largest overlap, else the
+    // smallest distance (as MonitorFromRect picks the nearest).
+    const TWindowRect* home = nullptr;
+    double best = 0;
+    for (const TWindowRect& area : workAreas) {
+        const Edges a(area);
+        const double overlap = static_cast<double>(Overlap(w.left, w.right, a.left, a.right)) *
+                               static_cast<double>(Overlap(w.top, w.bottom, a.top, a.bottom));
+        const double dx = static_cast<double>(Gap(w.left, w.right, a.left, a.right));
+        const double dy = static_cast<double>(Gap(w.top, w.bottom, a.top, a.bottom));
+        // Any overlap ranks above every distance.
+        const double score = overlap > 0 ? overlap : -(dx * dx + dy * dy) - 1;
+        if (!home || score > best) {
+            home = &area;
+            best = score;
+        }
+    }
+    const Edges a(*home);
+    TWindowRect r = saved;
+    if (r.Width > a.right - a.left) {
+        r.Width = static_cast<int32_t>(std::max<int64_t>(kMinWidth, a.right - a.left));
+        r.Left = Inside(r.Left, r.Width, a.left, a.right);
+    }
+    if (r.Height > a.bottom - a.top) {
+        r.Height = static_cast<int32_t>(std::max<int64_t>(kMinHeight, a.bottom - a.top));
+        r.Top = Inside(r.Top, r.Height, a.top, a.bottom);
+    }
+    if (!TitleBarReachable(r, workAreas)) {
+        r.Left = Inside(r.Left, r.Width, a.left, a.right);
+        r.Top = Inside(r.Top, r.Height, a.top, a.bottom);
+    }
+    return r;
+}
 
 std::u16string FolderOf(std::u16string_view path) {
     size_t n = path.size();
@@ -135,7 +206,14 @@ void TForm1::FormShow() {
     ExeDir = FolderOf(exe);
     DatFile = ChangeFileExt(exe, u".dat");
     OpenDatFile();
-    platform_.PlaceWindow({Fmx, Fmy, Fmw, Fmh});
+    // A saved place may lie on a monitor that is gone, or be larger than the
+    // screen: the window is placed where the user can reach it.
+    const TWindowRect place = FitOnScreen({Fmx, Fmy, Fmw, Fmh}, platform_.MonitorWorkAreas());
+    Fmx = place.Left;
+    Fmy = place.Top;
+    Fmw = place.Width;
+    Fmh = place.Height;
+    platform_.PlaceWindow(place);
     LabelM.Caption.clear();
     platform_.RepaintLabel(LabelM);
     OKflag = false;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/Automation.hpp"
 #include "app/Controls.hpp"
@@ -38,6 +39,21 @@ inline constexpr int32_t kMinWidth = 475;
 inline constexpr int32_t kMinHeight = 200;
 inline constexpr uint32_t kCountDelayMs = 500;
 
+// Height of the title bar with the frame above it, pixels at 96 DPI, and how
+// much of it must lie on a monitor's work area for the user to grab it.
+inline constexpr int32_t kTitleBarHeight = 30;
+inline constexpr int32_t kTitleGripWidth = 50;
+inline constexpr int32_t kTitleGripHeight = 15;
+
+// Where a window saved at `saved` is shown, given the work areas of the
+// monitors (as outer rectangles). The monitor the window belongs to is the
+// one it overlaps most, else the nearest. A window larger than that work area
+// is shrunk to fit it, never below kMinWidth x kMinHeight, and kept inside
+// it; a window whose title bar lies on no work area enough to be grabbed is
+// moved onto that monitor. Any other place, partly off screen or not, stays.
+// Without work areas (the desktop cannot tell) `saved` is kept as it is.
+TWindowRect FitOnScreen(const TWindowRect& saved, const std::vector<TWindowRect>& workAreas);
+
 // What the window needs from the desktop it runs on.
 class IFormPlatform {
   public:
@@ -46,6 +62,9 @@ class IFormPlatform {
     virtual std::u16string ExecutablePath() = 0;
     virtual void PlaceWindow(const TWindowRect& rect) = 0;
     virtual TWindowRect WindowRect() = 0;
+    // The work areas of all monitors (the screen less task bars); empty when
+    // the desktop cannot tell.
+    virtual std::vector<TWindowRect> MonitorWorkAreas() { return {}; }
     // Draws the label's caption now, without waiting for the message loop.
     virtual void RepaintLabel(const TLabel& label) = 0;
     // Shows the page control's active page.

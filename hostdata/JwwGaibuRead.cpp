@@ -11,6 +11,7 @@
 
 #include "hostdata/TempReader.hpp"
 #include "util/MyFunc.hpp"
+#include "util/Platform.hpp"
 #include "util/TextFile.hpp"
 
 namespace jw {
@@ -19,12 +20,22 @@ namespace {
 
 constexpr size_t kBlock = size_t{1} << 20;
 
+// The file's name in the platform's own form, taken as it is: UTF-16 on
+// Windows, bytes elsewhere (a name that is not UTF-8 keeps its bytes).
+std::filesystem::path NativePath(const std::u16string& fn) {
+#ifdef _WIN32
+    return std::filesystem::path(std::wstring(fn.begin(), fn.end()));
+#else
+    return std::filesystem::path(platform::FileNameEncode(fn));
+#endif
+}
+
 // The temp file as a byte source.
 class FileSource final : public reader::ByteSource {
   public:
     explicit FileSource(const std::u16string& fn) : f_(OpenFileRead(fn)) {
         std::error_code ec;
-        const auto size = std::filesystem::file_size(std::filesystem::path(fn), ec);
+        const auto size = std::filesystem::file_size(NativePath(fn), ec);
         if (!ec) size_ = static_cast<size_t>(size);
     }
     bool IsOpen() const { return static_cast<bool>(f_); }

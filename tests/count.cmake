@@ -14,3 +14,11 @@ set_tests_properties(count_cli_program PROPERTIES
 add_test(NAME count_cli_program_missing_file
          COMMAND jwcount-cli ${CMAKE_CURRENT_BINARY_DIR}/count_data/none.txt)
 set_tests_properties(count_cli_program_missing_file PROPERTIES WILL_FAIL TRUE)
+
+# On a POSIX system: file names that are not UTF-8, and a full disk.
+if(NOT WIN32)
+  add_test(NAME count_cli_program_posix
+           COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/cli_program.sh $<TARGET_FILE:jwcount-cli>
+                   ${CMAKE_CURRENT_LIST_DIR}/data/count/small.txt
+                   ${CMAKE_CURRENT_BINARY_DIR}/count_cli_posix)
+endif()

@@ -5,6 +5,7 @@
 #   way 1, then page 1 and page 4 sent at C7 and compared with jwcount-cli;
 #   the close box leaves the workbook open;
 #   way 2 with the dialog answered, the chosen path saved through OK;
+#   way 2 failing after the dialog (the chosen path shown behind the box);
 #   way 3 without a running Excel (the information box) and with one (its
 #   window placed at the work area's left edge);
 #   a server failure during an export (the error box, the window goes on).
@@ -130,6 +131,22 @@ APP_PID=""
 wait_stop
 expect "settings line 8" "$(winpath "$WORK/plan.xlsx")" "$(sed -n 8p jwcount.dat | tr -d '\r')"
 expect "settings line 6" "1" "$(sed -n 6p jwcount.dat | tr -d '\r')"
+
+echo "== way 2 failing after the dialog: the window behind the error box"
+standin FailMember WorkSheets
+settings 0 1 0 'ファイル名：'
+start_app
+drive click $BUTTON_EXE || fail "click ButtonExe"
+xl dialog 15000 "$(winpath "$WORK/plan.xlsx")" >/dev/null || fail "dialog"
+expect "error box up" "$(printf '%s\tスタンドインのエラー: WorkSheets' "$TITLE")" "$(xl wait-box 20000)"
+# What the handler set before the failing call shows while the box is up.
+expect "LabelFName behind the box" "$(winpath "$WORK/plan.xlsx")" "$(drive text $LABEL_FNAME)"
+import -window root "$WORK/way2-failure.png" || fail "screenshot"
+echo "screenshot with the box up: $WORK/way2-failure.png"
+xl box 5000 >/dev/null || fail "close the error box"
+expect "Button3 still disabled" "1" "$(xl wait-enabled $BUTTON3 500 >/dev/null; echo $?)"
+stop_app
+wait_stop
 
 echo "== way 3 without a running Excel"
 standin

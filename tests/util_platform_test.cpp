@@ -19,6 +19,41 @@ std::u16string TempDir() {
     return exe.substr(0, slash + 1);
 }
 
+TEST(Platform, FileNamesKeepTheirBytes) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::u16string text;
+    };
+    const Case cases[] = {
+        {"ASCII", "plan.txt", u"plan.txt"},
+        {"UTF-8", "\xE5\x9B\xB3\xE9\x9D\xA2.txt", u"図面.txt"},
+        {"four bytes", "\xF0\x9F\x98\x80", u"\U0001F600"},
+        // Bytes that begin no valid sequence stand as U+DC80 .. U+DCFF.
+        {"Latin-1", "x\xE9.txt", u"x\xDCE9.txt"},
+        {"code page 932", "\x8E\x91", u"\xDC8E\xDC91"},
+        {"encoded surrogate", "\xED\xA0\x80", u"\xDCED\xDCA0\xDC80"},
+        {"overlong", "\xC0\xAF\xE0\x80\xAF", u"\xDCC0\xDCAF\xDCE0\xDC80\xDCAF"},
+        {"past U+10FFFF", "\xF4\x90\x80\x80", u"\xDCF4\xDC90\xDC80\xDC80"},
+        {"truncated", "\xF0\x9F\x98", u"\xDCF0\xDC9F\xDC98"},
+        {"pair then escape", "\xF0\x90\x80\x80\x80", u"\U00010000\xDC80"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.text, platform::FileNameDecode(c.bytes));
+        EXPECT_EQ(c.bytes, platform::FileNameEncode(c.text));
+    }
+    // Every name of one or two bytes comes back as it went.
+    for (int a = 0; a < 256; ++a) {
+        for (int b = -1; b < 256; ++b) {
+            std::string bytes(1, static_cast<char>(a));
+            if (b >= 0) bytes += static_cast<char>(b);
+            ASSERT_EQ(bytes, platform::FileNameEncode(platform::FileNameDecode(bytes)))
+                << a << " " << b;
+        }
+    }
+}
+
 TEST(Platform, Cp932RoundTrip) {
     const std::u16string text = u"レイヤ名 ＡＢＣ 漢字 ｶﾅ abc";
     const std::string bytes = platform::AnsiEncode(text);

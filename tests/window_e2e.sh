@@ -2,7 +2,8 @@
 # End-to-end run of jwcount.exe under Wine, driven from outside by jwdrive.exe:
 # count a small drawing, look at the six pages, leave with OK and check the
 # settings file, start again in the saved place, leave with the close box,
-# start without a drawing, and leave with OK when the settings cannot be saved.
+# start with settings files that would put the window out of reach, start
+# without a drawing, and leave with OK when the settings cannot be saved.
 #   window_e2e.sh JWCOUNT.EXE JWDRIVE.EXE WORKDIR DRAWING
 # Needs an X display (exit 77: skipped without one).
 set -u
@@ -79,6 +80,25 @@ drive close || fail "close"
 wait_app_gone
 cmp -s saved.dat jwcount.dat && echo "ok: close box keeps the settings file" ||
   fail "settings file changed by the close box"
+
+echo "== settings files that would put the window out of reach"
+read -r AL AT AW AH <<<"$(drive workarea | head -1)"
+# saved place -> the place shown (one monitor: the work area's)
+while read -r name saved shown; do
+  printf '\xEF\xBB\xBF%s\r\n%s\r\n%s\r\n%s\r\n' ${saved//,/ } >jwcount.dat
+  start_app
+  drive wait-status 20000 >/dev/null || fail "count ($name)"
+  expect "$name" "$shown" "$(drive rect)"
+  import -window root "hostile-$name.png" || fail "screenshot ($name)"
+  drive close >/dev/null
+  wait_app_gone
+done <<EOT
+off-top-left -500,-400,475,475 $AL $AT 475 475
+minimised-place -32000,-32000,475,475 $AL $AT 475 475
+far-right 32000,100,475,475 $((AL + AW - 475)) 100 475 475
+largest-size 0,0,2147483647,2147483647 $AL $AT $AW $AH
+left-20 -20,60,475,300 -20 60 475 300
+EOT
 
 echo "== third run: no JWC_TEMP.TXT"
 rm -f JWC_TEMP.TXT

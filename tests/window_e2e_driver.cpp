@@ -9,6 +9,8 @@
 //   jwdrive cell GRID COL ROW       prints a cell of SG(GRID), GRID 1 .. 5
 //   jwdrive page N                  clicks tab N (0 .. 5), waits for its page
 //   jwdrive rect                    prints the window's left top width height
+//   jwdrive workarea                prints each monitor's work area, one a line:
+//                                   left top width height
 //   jwdrive move L T W H            moves and sizes the window
 //   jwdrive click ID                clicks a button
 //   jwdrive close                   the close box (system menu Close)
@@ -122,6 +124,23 @@ int Run(const std::vector<std::wstring>& a) {
         if (!GetWindowRect(MainWindow(), &rc)) return 1;
         Print(std::to_wstring(rc.left) + L" " + std::to_wstring(rc.top) + L" " +
               std::to_wstring(rc.right - rc.left) + L" " + std::to_wstring(rc.bottom - rc.top));
+        return 0;
+    }
+    if (cmd == L"workarea") {
+        EnumDisplayMonitors(
+            nullptr, nullptr,
+            [](HMONITOR m, HDC, LPRECT, LPARAM) -> BOOL {
+                MONITORINFO mi{};
+                mi.cbSize = sizeof mi;
+                if (GetMonitorInfoW(m, &mi)) {
+                    const RECT& w = mi.rcWork;
+                    Print(std::to_wstring(w.left) + L" " + std::to_wstring(w.top) + L" " +
+                          std::to_wstring(w.right - w.left) + L" " +
+                          std::to_wstring(w.bottom - w.top));
+                }
+                return TRUE;
+            },
+            0);
         return 0;
     }
     if (cmd == L"move" && a.size() == 5) {

@@ -27,11 +27,13 @@ class FakePlatform : public IFormPlatform {
     std::vector<int32_t> timerArms;        // interval per arming, 0 per stop
     std::vector<std::u16string> errorBoxes;
     int32_t pagesShown = 0;
+    std::vector<TWindowRect> workAreas;  // none: the desktop cannot tell
     TForm1* form = nullptr;
 
     std::u16string ExecutablePath() override { return exePath; }
     void PlaceWindow(const TWindowRect& r) override { placed.push_back(r); }
     TWindowRect WindowRect() override { return current; }
+    std::vector<TWindowRect> MonitorWorkAreas() override { return workAreas; }
     void RepaintLabel(const TLabel& label) override { repaints.push_back(label.Caption); }
     void ShowActivePage() override { ++pagesShown; }
     // Closing runs the window's close handler, as the real window does.
@@ -293,6 +295,68 @@ TEST(WindowPaths, FolderAndExtension) {
         EXPECT_EQ(c.folder, FolderOf(c.path));
         EXPECT_EQ(c.dat, ChangeFileExt(c.path, u".dat"));
     }
+}
+
+TEST(WindowPlace, SavedPlaceIsBroughtWithinReach) {
+    constexpr int32_t kMax = 2147483647;
+    // A primary monitor with a task bar at the bottom, a second one to its
+    // right and a third to the left, lower down.
+    const std::vector<TWindowRect> one = {{0, 0, 1280, 984}};
+    const std::vector<TWindowRect> three = {
+        {0, 0, 1280, 984}, {1280, 0, 1920, 1080}, {-1024, 200, 1024, 728}};
+    struct Case {
+        const char* name;
+        const std::vector<TWindowRect>& areas;
+        TWindowRect saved, shown;
+    };
+    const Case cases[] = {
+        // Reachable places stay, partly off screen or not.
+        {"inside", one, {50, 50, 475, 475}, {50, 50, 475, 475}},
+        {"left -20", one, {-20, 30, 475, 200}, {-20, 30, 475, 200}},
+        {"frame above the top edge", one, {-8, -8, 600, 400}, {-8, -8, 600, 400}},
+        {"mostly past the right edge", one, {1200, 100, 475, 475}, {1200, 100, 475, 475}},
+        {"bottom half below the screen", one, {300, 900, 475, 475}, {300, 900, 475, 475}},
+        {"on the left monitor", three, {-900, 300, 475, 475}, {-900, 300, 475, 475}},
+        // The title bar on no work area: moved onto the nearest monitor.
+        {"-500, -400", one, {-500, -400, 475, 475}, {0, 0, 475, 475}},
+        {"minimised place", one, {-32000, -32000, 475, 475}, {0, 0, 475, 475}},
+        {"far bottom right", one, {32000, 32000, 475, 475}, {805, 509, 475, 475}},
+        {"far bottom right, three", three, {32000, 32000, 475, 475}, {2725, 605, 475, 475}},
+        {"title bar above the top", one, {300, -20, 475, 475}, {300, 0, 475, 475}},
+        {"title bar a sliver at the right", one, {1250, 100, 475, 475}, {805, 100, 475, 475}},
+        {"title bar under the task bar", one, {300, 975, 475, 475}, {300, 509, 475, 475}},
+        {"second monitor gone", one, {1500, 100, 475, 475}, {805, 100, 475, 475}},
+        {"in the gap below the left monitor", three, {-700, 950, 475, 475}, {-700, 453, 475, 475}},
+        // Larger than the work area: shrunk to it and kept inside it.
+        {"largest size", one, {0, 0, kMax, kMax}, {0, 0, 1280, 984}},
+        {"largest size far away", one, {32000, -32000, kMax, kMax}, {0, 0, 1280, 984}},
+        {"too tall only", one, {100, 50, 600, 2000}, {100, 0, 600, 984}},
+        {"too wide, right part", three, {1500, 10, 2500, 300}, {1280, 10, 1920, 300}},
+        // Never below the designed minimum, even on a smaller screen.
+        {"tiny screen",
+         std::vector<TWindowRect>{{0, 0, 400, 150}},
+         {50, 50, 600, 475},
+         {0, 0, 475, 200}},
+        // The desktop cannot tell: the place is kept.
+        {"no work areas",
+         std::vector<TWindowRect>{},
+         {-32000, -32000, kMax, kMax},
+         {-32000, -32000, kMax, kMax}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.shown, FitOnScreen(c.saved, c.areas));
+    }
+}
+
+// The window is placed where it will be seen, and that place is what OK saves.
+TEST_F(WindowTest, HostileSettingsFilePlacesWindowOnScreen) {
+    fake.workAreas = {{0, 0, 1280, 984}};
+    WriteBytes(Dat(), "-32000\r\n-32000\r\n2147483647\r\n2147483647\r\n");
+    form->FormShow();
+    ASSERT_EQ(1u, fake.placed.size());
+    EXPECT_EQ((TWindowRect{0, 0, 1280, 984}), fake.placed[0]);
+    EXPECT_EQ(fake.placed[0], (TWindowRect{form->Fmx, form->Fmy, form->Fmw, form->Fmh}));
 }
 
 TEST_F(WindowTest, ShowArmsTimerOnceAndTimerCountsOnce) {

@@ -117,6 +117,83 @@ std::string Utf8Encode(std::u16string_view text) {
     return out;
 }
 
+namespace {
+
+// Length of the well-formed UTF-8 sequence at p[0 .. n), 0 when there is none.
+size_t WellFormedLength(const unsigned char* p, size_t n) {
+    const unsigned c = p[0];
+    if (c < 0x80) return 1;
+    // The second byte's range depends on the lead byte: no overlong forms, no
+    // surrogates, nothing past U+10FFFF.
+    unsigned lo = 0x80, hi = 0xBF;
+    size_t len = 0;
+    if (c >= 0xC2 && c <= 0xDF) {
+        len = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        len = 3;
+        if (c == 0xE0) lo = 0xA0;
+        if (c == 0xED) hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        len = 4;
+        if (c == 0xF0) lo = 0x90;
+        if (c == 0xF4) hi = 0x8F;
+    } else {
+        return 0;
+    }
+    if (n < len || p[1] < lo || p[1] > hi) return 0;
+    for (size_t k = 2; k < len; ++k)
+        if ((p[k] & 0xC0) != 0x80) return 0;
+    return len;
+}
+
+constexpr char16_t kByteEscape = 0xDC00;  // + the byte, 0x80 .. 0xFF
+
+}  // namespace
+
+std::u16string FileNameDecode(std::string_view bytes) {
+    std::u16string out;
+    out.reserve(bytes.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    for (size_t i = 0; i < bytes.size();) {
+        const size_t len = WellFormedLength(p + i, bytes.size() - i);
+        if (len == 0) {
+            out.push_back(static_cast<char16_t>(kByteEscape + p[i]));
+            ++i;
+            continue;
+        }
+        uint32_t cp = len == 1 ? p[i] : p[i] & (0x7Fu >> len);
+        for (size_t k = 1; k < len; ++k) cp = cp << 6 | (p[i + k] & 0x3Fu);
+        if (cp >= 0x10000) {
+            out.push_back(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+        } else {
+            out.push_back(static_cast<char16_t>(cp));
+        }
+        i += len;
+    }
+    return out;
+}
+
+std::string FileNameEncode(std::u16string_view name) {
+    std::string out;
+    out.reserve(name.size());
+    size_t run = 0;  // start of the text not yet encoded
+    for (size_t i = 0; i < name.size(); ++i) {
+        const char16_t c = name[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < name.size() && name[i + 1] >= 0xDC00 &&
+            name[i + 1] <= 0xDFFF) {
+            ++i;  // a pair: ordinary text
+            continue;
+        }
+        if (c < kByteEscape + 0x80 || c > kByteEscape + 0xFF) continue;
+        out += Utf8Encode(name.substr(run, i - run));
+        out.push_back(static_cast<char>(c - kByteEscape));
+        run = i + 1;
+    }
+    out += Utf8Encode(name.substr(run));
+    return out;
+}
+
 #ifdef _WIN32
 
 namespace {
@@ -233,7 +310,7 @@ bool EscapeKeyDown() {
 namespace {
 
 std::string Native(const std::u16string& path) {
-    return Utf8Encode(path);
+    return FileNameEncode(path);
 }
 
 char16_t UpperUnit(char16_t c) {
@@ -347,7 +424,7 @@ std::u16string ExecutablePath() {
     char buf[PATH_MAX];
     const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
     if (n <= 0) return {};
-    return Utf8Decode(std::string_view(buf, static_cast<size_t>(n)));
+    return FileNameDecode(std::string_view(buf, static_cast<size_t>(n)));
 }
 
 bool EscapeKeyDown() {

@@ -6,6 +6,12 @@
 #include <string>
 #include <string_view>
 
+// windows.h, when included before this header, maps ReplaceFile to
+// ReplaceFileW; ours keeps its own name.
+#ifdef ReplaceFile
+#undef ReplaceFile
+#endif
+
 namespace jw::platform {
 
 // Upper-cases by the rules of the user's locale (CharUpperBuffW on Windows).
@@ -21,6 +27,13 @@ std::string AnsiEncode(std::u16string_view text);
 // UTF-8 <-> UTF-16, invalid sequences replaced by U+FFFD.
 std::u16string Utf8Decode(std::string_view bytes);
 std::string Utf8Encode(std::u16string_view text);
+
+// File names as bytes (the C library's form on POSIX systems) <-> UTF-16,
+// without loss: a name that is not valid UTF-8 keeps its bytes through a round
+// trip, each byte that begins no valid sequence standing as one of the lone
+// surrogates U+DC80 .. U+DCFF. Valid UTF-8 decodes as by Utf8Decode.
+std::u16string FileNameDecode(std::string_view bytes);
+std::string FileNameEncode(std::u16string_view name);
 
 bool FileExists(const std::u16string& path);  // a file, not a folder; links followed
 bool DeleteFileAt(const std::u16string& path);

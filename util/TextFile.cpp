@@ -102,7 +102,7 @@ UniqueFile OpenFileRead(const std::u16string& path) {
     const std::wstring w(path.begin(), path.end());
     return UniqueFile(_wfopen(w.c_str(), L"rb"));
 #else
-    return UniqueFile(std::fopen(platform::Utf8Encode(path).c_str(), "rb"));
+    return UniqueFile(std::fopen(platform::FileNameEncode(path).c_str(), "rb"));
 #endif
 }
 

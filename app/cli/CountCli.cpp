@@ -105,10 +105,6 @@ void AppendBlock(std::string& out, const std::vector<std::vector<std::u16string>
     }
 }
 
-std::string ToUtf8(std::u16string_view text) {
-    return platform::Utf8Encode(text);
-}
-
 }  // namespace
 
 std::vector<std::vector<std::u16string>> PageCells(int32_t page, const TCountView& view,
@@ -142,7 +138,8 @@ int RunCountCli(const std::vector<std::u16string>& args, std::string& out, std::
 
     TJGdata JG;
     if (!JG.OpenTempFile(options->file)) {
-        err = "jwcount-cli: cannot read " + ToUtf8(options->file) + "\n";
+        // The name as it was given, bytes that are not UTF-8 included.
+        err = "jwcount-cli: cannot read " + platform::FileNameEncode(options->file) + "\n";
         return 2;
     }
     JG.S_Init();

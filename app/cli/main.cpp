@@ -1,6 +1,8 @@
 // Entry point of jwcount-cli: hands the arguments over as UTF-16 and writes
-// the result bytes unchanged.
+// the result bytes unchanged, exiting with 1 when they cannot all be written.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -15,13 +17,28 @@
 
 namespace {
 
+// Writes all of `bytes` and flushes them; false when the stream took less.
+bool WriteAll(std::FILE* stream, const std::string& bytes) {
+    const bool whole = std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
+    return std::fflush(stream) == 0 && whole && !std::ferror(stream);
+}
+
 int Run(const std::vector<std::u16string>& args) {
     std::string out;
     std::string err;
     const int status = jw::app::cli::RunCountCli(args, out, err);
-    if (!out.empty()) std::fwrite(out.data(), 1, out.size(), stdout);
-    if (!err.empty()) std::fwrite(err.data(), 1, err.size(), stderr);
-    std::fflush(stdout);
+    // Output that did not all arrive (a full disk, a closed pipe) is a
+    // failure of its own, never a silent success.
+    errno = 0;
+    if (!WriteAll(stdout, out)) {
+        const int cause = errno;
+        err += "jwcount-cli: cannot write the output";
+        if (cause != 0) err += std::string(": ") + std::strerror(cause);
+        err += "\n";
+        WriteAll(stderr, err);
+        return 1;
+    }
+    WriteAll(stderr, err);
     return status;
 }
 
@@ -44,7 +61,8 @@ int wmain(int argc, wchar_t** argv) {
 #else
 int main(int argc, char** argv) {
     std::vector<std::u16string> args;
-    for (int i = 1; i < argc; ++i) args.push_back(jw::platform::Utf8Decode(argv[i]));
+    // A file name's bytes reach the reader unchanged, UTF-8 or not.
+    for (int i = 1; i < argc; ++i) args.push_back(jw::platform::FileNameDecode(argv[i]));
     return Run(args);
 }
 #endif

@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 #include <string>
 
 #include "app/win32/ControlIds.hpp"
+#include "util/Platform.hpp"
 #include "util/WinHandle.hpp"
 
 namespace jw::app::win32 {
@@ -19,6 +22,24 @@ constexpr int kMinColWidth = 4;
 
 const wchar_t* W(const std::u16string& s) {
     return reinterpret_cast<const wchar_t*>(s.c_str());
+}
+
+constexpr const wchar_t* kOutOfMemory =
+    L"メモリが不足しているため、この操作を完了できませんでした。";
+constexpr const wchar_t* kFailed = L"この操作を完了できませんでした。";
+
+// An error box over the program's window, titled as that window; it needs no
+// memory of its own. A failure while the box is up (a repaint behind it)
+// shows no second box.
+void ReportFailure(HWND hwnd, const wchar_t* text) noexcept {
+    static bool showing = false;
+    if (showing) return;
+    showing = true;
+    HWND owner = GetAncestor(hwnd, GA_ROOT);
+    wchar_t title[256] = {};
+    GetWindowTextW(owner, title, 256);
+    MessageBoxW(owner, text, title, MB_ICONERROR | MB_OK);
+    showing = false;
 }
 
 }  // namespace
@@ -62,7 +83,24 @@ LRESULT CALLBACK GridView::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexc
         delete self;
         return DefWindowProcW(hwnd, msg, wp, lp);
     }
-    return self->Handle(msg, wp, lp);
+    // Nothing may leave a window procedure: a failure (above all memory
+    // running out while a large selection is copied) ends only the action at
+    // hand and is told to the user.
+    try {
+        return self->Handle(msg, wp, lp);
+    } catch (const std::bad_alloc&) {
+        ReportFailure(hwnd, kOutOfMemory);
+    } catch (const std::exception& e) {
+        try {
+            const std::u16string text = platform::Utf8Decode(e.what());
+            ReportFailure(hwnd, W(text));
+        } catch (...) {
+            ReportFailure(hwnd, kOutOfMemory);
+        }
+    } catch (...) {
+        ReportFailure(hwnd, kFailed);
+    }
+    return DefWindowProcW(hwnd, msg, wp, lp);
 }
 
 void GridView::Refresh() {
@@ -261,7 +299,7 @@ void GridView::CopySelection() {
     const std::u16string text = SelectionText(model_, sel_);
     const size_t bytes = (text.size() + 1) * sizeof(char16_t);
     UniqueGlobal mem(GlobalAlloc(GMEM_MOVEABLE, bytes));
-    if (!mem) return;
+    if (!mem) throw std::bad_alloc();
     void* p = GlobalLock(mem.get());
     if (!p) return;
     std::memcpy(p, text.c_str(), bytes);

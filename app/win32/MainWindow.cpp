@@ -432,11 +432,19 @@ void MainWindow::SyncControls() {
 
 template <typename F>
 void MainWindow::Run(F&& handler) {
+    std::u16string failure;
+    bool failed = false;
     try {
         handler();
     } catch (const std::exception& e) {
-        ErrorBox(platform::Utf8Decode(e.what()));
+        failed = true;
+        failure = platform::Utf8Decode(e.what());
     }
+    // The controls show what the handler changed before it ended, so that the
+    // window behind an error box is in its true state. The window is gone
+    // when the handler closed it.
+    if (IsWindow(hwnd_)) SyncControls();
+    if (failed) ErrorBox(failure);
 }
 
 void MainWindow::OnCommand(int id, int code) {
@@ -461,11 +469,9 @@ void MainWindow::OnCommand(int id, int code) {
         }
         case kButtonExe:
             Run([&] { f.ButtonExeClick(); });
-            SyncControls();
             return;
         case kButton3:
             Run([&] { f.Button3Click(); });
-            SyncControls();
             return;
     }
 }
@@ -529,10 +535,7 @@ LRESULT MainWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
         case DM_GETDEFID:
             return MAKELRESULT(kButton1, DC_HASDEFID);
         case WM_TIMER:
-            if (wp == kTimer1Id) {
-                Run([&] { form_.Timer1Timer(); });
-                SyncControls();
-            }
+            if (wp == kTimer1Id) Run([&] { form_.Timer1Timer(); });
             return 0;
         case WM_CLOSE:
             Run([&] { form_.FormClose(); });
@@ -572,6 +575,24 @@ TWindowRect MainWindow::WindowRect() {
     RECT rc{};
     GetWindowRect(hwnd_, &rc);
     return {rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top};
+}
+
+std::vector<TWindowRect> MainWindow::MonitorWorkAreas() {
+    std::vector<TWindowRect> areas;
+    EnumDisplayMonitors(
+        nullptr, nullptr,
+        [](HMONITOR monitor, HDC, LPRECT, LPARAM out) -> BOOL {
+            MONITORINFO info{};
+            info.cbSize = sizeof info;
+            if (GetMonitorInfoW(monitor, &info)) {
+                const RECT& w = info.rcWork;
+                reinterpret_cast<std::vector<TWindowRect>*>(out)->push_back(
+                    {w.left, w.top, w.right - w.left, w.bottom - w.top});
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&areas));
+    return areas;
 }
 
 void MainWindow::RepaintLabel(const TLabel& label) {

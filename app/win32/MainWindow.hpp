@@ -40,6 +40,7 @@ class MainWindow : public IFormPlatform {
     std::u16string ExecutablePath() override;
     void PlaceWindow(const TWindowRect& rect) override;
     TWindowRect WindowRect() override;
+    std::vector<TWindowRect> MonitorWorkAreas() override;
     void RepaintLabel(const TLabel& label) override;
     void ShowActivePage() override;
     void CloseWindow() override;
@@ -58,7 +59,8 @@ class MainWindow : public IFormPlatform {
     void SyncControls();
     void OnCommand(int id, int code);
     HBRUSH BrushFor(HWND control, HDC dc);
-    // Runs a handler; a failure that escapes it is shown in an error box.
+    // Runs a handler, then brings the controls up to date with the models; a
+    // failure that escapes the handler is shown in an error box after that.
     template <typename F>
     void Run(F&& handler);
 

@@ -9,6 +9,7 @@
 //                                      on time-out
 //   excel-drive box MS                 wait for a message box of the main window;
 //                                      prints "caption<TAB>text", presses OK
+//   excel-drive wait-box MS            the same, but leaves the box up
 //   excel-drive dialog MS PATH         wait for the file dialog; prints the
 //                                      preset file name, enters PATH, confirms
 //   excel-drive wait-class CLASS MS    wait for a top-level window of CLASS
@@ -109,11 +110,12 @@ int Run(const std::vector<std::wstring>& a) {
         if (!ok) Print(last);
         return ok ? 0 : 1;
     }
-    if (cmd == L"box" && a.size() == 2) {
+    if ((cmd == L"box" || cmd == L"wait-box") && a.size() == 2) {
         HWND box = nullptr;
         if (!WaitFor(arg(1), [&] { return (box = OwnedDialog({kMessageText})) != nullptr; }))
             return 1;
         Print(TextOf(box) + L"\t" + TextOf(ChildById(box, kMessageText)));
+        if (cmd == L"wait-box") return 0;
         HWND ok = GetDlgItem(box, IDOK);
         if (!ok) ok = GetDlgItem(box, IDCANCEL);
         PostMessageW(ok, BM_CLICK, 0, 0);
