@@ -1,0 +1,236 @@
+#include "hostdata/ReplyFile.hpp"
+
+#include <algorithm>
+
+#include "util/MyFunc.hpp"
+#include "util/Platform.hpp"
+
+#ifdef _WIN32
+#include <windows.h>
+// windows.h maps ReplaceFile to ReplaceFileW, which would rename platform's.
+#undef ReplaceFile
+#else
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#endif
+
+namespace jw::reply {
+
+namespace {
+
+constexpr bool IsHigh(char16_t c) {
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+constexpr bool IsLow(char16_t c) {
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
+constexpr bool BreaksLine(char16_t c) {
+    return c == u'\r' || c == u'\n' || c == u'\0';
+}
+
+uint32_t Packed(std::string_view bytes) {
+    uint32_t v = static_cast<uint32_t>(bytes.size()) << 16;
+    for (size_t k = 0; k < bytes.size(); ++k)
+        v |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[k])) << (8 * k);
+    return v;
+}
+
+void Unpack(uint32_t v, std::string& out) {
+    const uint32_t n = v >> 16;
+    for (uint32_t k = 0; k < n; ++k) out.push_back(static_cast<char>((v >> (8 * k)) & 0xFF));
+}
+
+}  // namespace
+
+Encoder::Encoder(bool utf8) : utf8_(utf8) {
+    if (utf8_) return;
+    ansi_ = std::make_unique<Table>();
+    ansi_->fill(0);
+    // Bytes the code page decodes alone, for the characters the platform's
+    // encoder declines but its decoder produces (CP932's 80, A0, FD-FF).
+    for (int b = 0x80; b <= 0xFF; ++b) {
+        const char byte = static_cast<char>(b);
+        const std::u16string u = platform::AnsiDecode(std::string_view(&byte, 1));
+        if (u.size() == 1 && u[0] != u'\uFFFD') singleByte_[static_cast<size_t>(b)] = u[0];
+    }
+    const std::u16string probe = u"\U00020BB7";
+    pairsEncode_ = platform::AnsiDecode(platform::AnsiEncode(probe)) == probe;
+}
+
+// The bytes of one code unit (not a surrogate) when the code page gives it
+// back unchanged; otherwise "?".
+uint32_t Encoder::AnsiOf(char16_t c) {
+    uint32_t& slot = (*ansi_)[c];
+    if (slot != 0) return slot;
+    const std::u16string unit(1, c);
+    std::string bytes = platform::AnsiEncode(unit);
+    if (bytes.empty() || bytes.size() > 2 || platform::AnsiDecode(bytes) != unit) {
+        bytes = "?";
+        for (int b = 0x80; b <= 0xFF; ++b) {
+            if (singleByte_[static_cast<size_t>(b)] == c)
+                bytes = std::string(1, static_cast<char>(b));
+        }
+    }
+    slot = Packed(bytes);
+    return slot;
+}
+
+void Encoder::NonAscii(std::u16string_view line, size_t from, std::string& out) {
+    if (utf8_) {
+        std::u16string rest(line.substr(from));
+        for (char16_t& c : rest) {
+            if (BreaksLine(c)) c = u' ';
+        }
+        out += platform::Utf8Encode(rest);
+        return;
+    }
+    const size_t n = line.size();
+    for (size_t i = from; i < n; ++i) {
+        const char16_t c = line[i];
+        if (c < 0x80) {
+            out.push_back(BreaksLine(c) ? ' ' : static_cast<char>(c));
+        } else if (IsHigh(c) && i + 1 < n && IsLow(line[i + 1])) {
+            std::string bytes = "?";
+            if (pairsEncode_) {
+                const std::u16string pair(line.substr(i, 2));
+                std::string b = platform::AnsiEncode(pair);
+                if (platform::AnsiDecode(b) == pair) bytes = std::move(b);
+            }
+            out += bytes;
+            ++i;
+        } else if (IsHigh(c) || IsLow(c)) {
+            out.push_back('?');
+        } else {
+            Unpack(AnsiOf(c), out);
+        }
+    }
+}
+
+void Encoder::Line(std::u16string_view line, std::string& out) {
+    // Most lines are ASCII: numbers and keywords.
+    const size_t n = line.size();
+    size_t i = 0;
+    for (; i < n; ++i) {
+        const char16_t c = line[i];
+        if (c >= 0x80) break;
+        out.push_back(BreaksLine(c) ? ' ' : static_cast<char>(c));
+    }
+    if (i < n) NonAscii(line, i, out);
+    out += "\r\n";
+}
+
+namespace {
+
+// A file created new (never an existing one), written in pieces and closed;
+// removed again unless Keep() was called.
+class NewFile {
+  public:
+    explicit NewFile(std::u16string path) : path_(std::move(path)) {
+#ifdef _WIN32
+        const std::wstring w(path_.begin(), path_.end());
+        h_ = CreateFileW(w.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                         nullptr);
+        open_ = h_ != INVALID_HANDLE_VALUE;
+#else
+        fd_ = ::open(platform::Utf8Encode(path_).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                     0666);
+        open_ = fd_ >= 0;
+#endif
+    }
+    ~NewFile() {
+        Close();
+        if (open_ && !keep_) platform::DeleteFileAt(path_);
+    }
+    NewFile(const NewFile&) = delete;
+    NewFile& operator=(const NewFile&) = delete;
+
+    bool IsOpen() const {
+        return open_;
+    }
+    const std::u16string& Path() const {
+        return path_;
+    }
+
+    bool Write(std::string_view bytes) {
+        while (!bytes.empty()) {
+#ifdef _WIN32
+            DWORD put = 0;
+            const auto want = static_cast<DWORD>(std::min<size_t>(bytes.size(), 1u << 30));
+            if (!WriteFile(h_, bytes.data(), want, &put, nullptr) || put == 0) return false;
+#else
+            const ssize_t put = ::write(fd_, bytes.data(), bytes.size());
+            if (put < 0 && errno == EINTR) continue;
+            if (put <= 0) return false;
+#endif
+            bytes.remove_prefix(static_cast<size_t>(put));
+        }
+        return true;
+    }
+
+    // Closes the handle; false when the system reports that the data could
+    // not be written.
+    bool Close() {
+        bool ok = true;
+#ifdef _WIN32
+        if (h_ != INVALID_HANDLE_VALUE) ok = CloseHandle(h_) != 0;
+        h_ = INVALID_HANDLE_VALUE;
+#else
+        if (fd_ >= 0) ok = ::close(fd_) == 0;
+        fd_ = -1;
+#endif
+        return ok;
+    }
+
+    void Keep() {
+        keep_ = true;
+    }
+
+  private:
+    std::u16string path_;
+#ifdef _WIN32
+    HANDLE h_ = INVALID_HANDLE_VALUE;
+#else
+    int fd_ = -1;
+#endif
+    bool open_ = false;
+    bool keep_ = false;
+};
+
+// A temporary file beside `path` with a name that no file has yet.
+std::unique_ptr<NewFile> CreateBeside(const std::u16string& path) {
+    for (int32_t k = 0; k < 100; ++k) {
+        auto f = std::make_unique<NewFile>(path + u".tmp" + IntToText(k));
+        if (f->IsOpen()) return f;
+        if (!platform::FileExists(f->Path())) break;  // not a name clash: the folder fails
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool WriteLines(const std::u16string& path, const std::u16string* lines, size_t count, bool utf8) {
+    if (path.empty()) return false;
+    auto file = CreateBeside(path);
+    if (!file) return false;
+
+    constexpr size_t kChunk = 1 << 20;
+    std::string chunk;
+    chunk.reserve(kChunk + 4096);
+    if (utf8) chunk += "\xEF\xBB\xBF";
+    Encoder encoder(utf8);
+    for (size_t k = 0; k < count; ++k) {
+        encoder.Line(lines[k], chunk);
+        if (chunk.size() >= kChunk) {
+            if (!file->Write(chunk)) return false;
+            chunk.clear();
+        }
+    }
+    if (!file->Write(chunk) || !file->Close()) return false;
+    if (!platform::ReplaceFile(file->Path(), path)) return false;
+    file->Keep();
+    return true;
+}
+
+}  // namespace jw::reply
