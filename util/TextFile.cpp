@@ -3,6 +3,12 @@
 #include <cstdio>
 #include <utility>
 
+#ifdef _WIN32
+// windows.h (through Handle.hpp) maps ReplaceFile to ReplaceFileW, which
+// would rename the platform's.
+#undef ReplaceFile
+#endif
+
 #include "util/MyFunc.hpp"
 #include "util/Platform.hpp"
 
