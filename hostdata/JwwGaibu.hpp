@@ -185,6 +185,76 @@ class TJGdata {
     };
     WState State() const;
 
+    // ---- The command writer (JwwWriter.cpp) ------------------------------
+    // Output commands append finished lines to t_Mem; SaveTempFile writes
+    // them all at once. No command fails: arguments out of range are replaced
+    // and degenerate geometry is dropped. A CR, LF or NUL inside a line is
+    // buffered as a space, so every buffered line is one line of the file.
+
+    // Appends one line. t_Mem's length grows in blocks of 1000 lines.
+    void SendMem(std::u16string s);
+    void S_Comment(std::u16string_view s);
+    void S_Area();
+    void S_LGrp(int32_t lgrp);
+    void S_Lay(int32_t lay);
+    // mode 1: `col` / `ltp` is a selection number (GetColorItems /
+    // GetLtypeItems); any other mode: the host's own number.
+    void S_Col(int32_t col, int32_t mode);
+    void S_Ltp(int32_t ltp, int32_t mode);
+    void S_Wid(int32_t wid);
+    void S_Mjs(int32_t mjs, double mw, double mh, double md, int32_t col, int32_t mode);
+    void S_Mbs(int32_t mbs);
+    void S_Font(std::u16string_view fnt);
+    void S_PCol(int32_t col, int32_t mode);
+    void S_SCol(int32_t col);
+    void S_SColRGB(int32_t r, int32_t g, int32_t b);
+    // The z lines of the next entity, written on every call: from the bits
+    // 1, 2, 4, 8, 16 of `att`, or from five switches (non-zero = on).
+    void S_Attr(int32_t att);
+    void S_Attr(bool at1, bool at2, bool at3, bool at4, bool at5);
+    void S_Attr(int32_t at1, int32_t at2, int32_t at3, int32_t at4, int32_t at5);
+    int32_t GetColorItems(int32_t col) const;
+    int32_t GetLtypeItems(int32_t ltp) const;
+    // RGB display value of a host colour number; 0 for a number not in the table.
+    static int32_t GetColorDisp(int32_t col);
+    // Writes the buffer (or "hq" alone when it is empty) to `fn`, each line
+    // followed by CR LF: UTF-8 with a byte-order mark when MojiCode, else the
+    // ANSI code page, where a character the code page lacks becomes "?". The
+    // bytes go to a temporary file beside `fn`, which replaces `fn` only when
+    // all were written; on failure `fn` is left as it was, the temporary file
+    // is removed and the result is false. The buffer is kept.
+    bool SaveTempFile(const std::u16string& fn);
+    // Discards the buffer and raises every force flag, so that each attribute
+    // command writes its next line again.
+    void StopJwwGaibu();
+
+    // ---- Primitive output commands (JwwPrimitives.cpp) --------------------
+    void S_Line(double x1, double y1, double x2, double y2);
+    void S_PLineStart();
+    void S_PLineEnd();
+    void S_PLineReset();
+    void S_PLineSet(double px1, double py1, double px2, double py2);
+    void S_PLine();
+    void S_Ten(double x, double y);
+    void S_Mark(double x, double y, double bai, double ang, int32_t cod);
+    void S_Circle(double x, double y, double r);
+    void S_Arc(double x, double y, double r, double sa, double ea, double h, double ka);
+    void S_Text(int32_t no, double x1, double y1, double x2, double y2, std::u16string_view m);
+    void S_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, double ty1, double tx2,
+               double ty2, std::u16string_view m);
+    void S_Solid2(double x1, double y1, double x2, double y2);
+    void S_Solid3(double x1, double y1, double x2, double y2, double x3, double y3);
+    void S_Solid4(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
+                  double y4);
+    void S_SolidC(double x, double y, double r, double h, double ka, double sa, double da,
+                  int32_t cod);
+    void S_SolidD(double x, double y, double r, double h, double ka, double sa, double da,
+                  int32_t cod);
+    void S_SolidO(double x, double y, double r, double h, double ka, double sa, double da,
+                  double ri);
+    void S_SolidG(double x, double y, double r, double h, double ka, double sa, double da,
+                  double ri);
+
   private:
     friend class TempFileReader;
     // Tokenizes one line (without its line end) and applies the first rule
