@@ -19,6 +19,7 @@
 #include <memory>
 #include <system_error>
 
+#include "hostdata/StoreGrowth.hpp"
 #include "util/MyFunc.hpp"
 #include "util/Platform.hpp"
 
@@ -31,18 +32,6 @@ namespace jw {
 namespace {
 
 constexpr char16_t kDefaultFont[] = u"<ＭＳ ゴシック>";
-
-// Growth rule of the lists: count + 1; at a new count of 1, 1001, 2001, ...
-// the length becomes count + 999 (the smallest multiple of 1000 that holds
-// the count). Returns the new last element.
-template <class T>
-T& Grow(std::vector<T>& v, int32_t& count) {
-    ++count;
-    if (count % 1000 == 1 || static_cast<size_t>(count) > v.size()) {
-        v.resize(static_cast<size_t>((count + 999) / 1000) * 1000);
-    }
-    return v[static_cast<size_t>(count - 1)];
-}
 
 template <class T>
 void Release(std::vector<T>& v) {
