@@ -416,7 +416,7 @@ class Store:
             else:
                 att = self.cur_attr()
                 att.Col, sizes = self.text_colour_and_sizes()
-                self.store(4, att, (TEXT_CODES[f0], sizes, F[5]))
+                self.store(4, att, (TEXT_CODES[f0], sizes, F[5], self.w_Font))
         elif f0 == 'pt' and n == 3:
             att = self.cur_attr()
             att.Col = self.w_PtCol
