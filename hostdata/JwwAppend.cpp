@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "hostdata/EntityKinds.hpp"
 #include "hostdata/JwwGaibu.hpp"
-#include "hostdata/StoreGrowth.hpp"
 #include "util/MyFunc.hpp"
 
 namespace jw {
@@ -28,28 +28,21 @@ bool Near0(double v) {
     return std::fabs(v) <= kEps;
 }
 
-// Storing one entity: its order entry (kind and the index it will have),
-// the list grown by the store's rule, the current attributes. Returns the
-// new element for the caller's fields.
-template <class T>
-T& AppendOne(TJGdata& d, std::vector<T>& list, int32_t& count, int32_t kind) {
-    d.SetEntNo(kind, count);
-    T& e = Grow(list, count);
-    d.SetEntAttr(e.att);
-    return e;
-}
+using kinds::StoreEntity;
 
-// The second overloads: run the first overload; when it appended to `list`,
-// the new element's attributes become `at`. Returns whether it appended.
-template <class T, class Append>
-bool AppendWithAttr(const TJwwEntAttr& at, std::vector<T>& list, const int32_t& count,
-                    Append&& append) {
+// The second overloads: run the first overload; when it stored an entity of
+// kind K, that entity's attributes become `at`. Returns the entity, or
+// nullptr when nothing of kind K was stored.
+template <int32_t K, class Append>
+kinds::Record<K>* AppendWithAttr(TJGdata& d, const TJwwEntAttr& at, Append&& append) {
     const TJwwEntAttr keep = at;
-    const int32_t before = count;
+    const int32_t before = kinds::Count<K>(d);
     append();
-    if (count == before) return false;
-    list[static_cast<size_t>(count - 1)].att = keep;
-    return true;
+    const int32_t count = kinds::Count<K>(d);
+    if (count == before) return nullptr;
+    kinds::Record<K>& e = kinds::List<K>(d)[static_cast<size_t>(count - 1)];
+    e.att = keep;
+    return &e;
 }
 
 // Bits 1, 2, 4 and 16 as given; bit 8 only without bit 16 (the host's
@@ -174,7 +167,7 @@ void TJGdata::A_Attr(int32_t att) {
 
 void TJGdata::A_Line(double ax1, double ay1, double ax2, double ay2) {
     if (Coincide(ax1, ay1, ax2, ay2)) return;
-    TJwwEntLine& e = AppendOne(*this, EntLine, EntLineN, kKindLine);
+    TJwwEntLine& e = StoreEntity<kKindLine>(*this);
     e.x1 = ax1;
     e.y1 = ay1;
     e.x2 = ax2;
@@ -182,24 +175,24 @@ void TJGdata::A_Line(double ax1, double ay1, double ax2, double ay2) {
 }
 
 void TJGdata::A_Line(TJwwEntAttr at, double ax1, double ay1, double ax2, double ay2) {
-    AppendWithAttr(at, EntLine, EntLineN, [&] { A_Line(ax1, ay1, ax2, ay2); });
+    AppendWithAttr<kKindLine>(*this, at, [&] { A_Line(ax1, ay1, ax2, ay2); });
 }
 
 void TJGdata::A_Ten(double ax, double ay) {
-    TJwwEntPnt& e = AppendOne(*this, EntPnt, EntPntN, kKindPoint);
+    TJwwEntPnt& e = StoreEntity<kKindPoint>(*this);
     e.px = ax;
     e.py = ay;
     e.att.Col = w_PtCol;
 }
 
 void TJGdata::A_Ten(TJwwEntAttr at, double ax, double ay) {
-    AppendWithAttr(at, EntPnt, EntPntN, [&] { A_Ten(ax, ay); });
+    AppendWithAttr<kKindPoint>(*this, at, [&] { A_Ten(ax, ay); });
 }
 
 void TJGdata::A_Mark(double ax, double ay, double abai, double aang, int32_t acod) {
     if (acod < -7 || acod > 11) acod = -3;
     if (Near0(abai)) abai = 1;
-    TJwwEntMark& e = AppendOne(*this, EntMark, EntMarkN, kKindMark);
+    TJwwEntMark& e = StoreEntity<kKindMark>(*this);
     e.px = ax;
     e.py = ay;
     e.bai = abai;
@@ -209,26 +202,26 @@ void TJGdata::A_Mark(double ax, double ay, double abai, double aang, int32_t aco
 }
 
 void TJGdata::A_Mark(TJwwEntAttr at, double ax, double ay, double abai, double aang, int32_t acod) {
-    AppendWithAttr(at, EntMark, EntMarkN, [&] { A_Mark(ax, ay, abai, aang, acod); });
+    AppendWithAttr<kKindMark>(*this, at, [&] { A_Mark(ax, ay, abai, aang, acod); });
 }
 
 void TJGdata::A_Circle(double ax, double ay, double ar) {
     if (ar <= kEps) return;
-    TJwwEntCircle& e = AppendOne(*this, EntCirc, EntCircN, kKindCircle);
+    TJwwEntCircle& e = StoreEntity<kKindCircle>(*this);
     e.cx = ax;
     e.cy = ay;
     e.cr = ar;
 }
 
 void TJGdata::A_Circle(TJwwEntAttr at, double ax, double ay, double ar) {
-    AppendWithAttr(at, EntCirc, EntCircN, [&] { A_Circle(ax, ay, ar); });
+    AppendWithAttr<kKindCircle>(*this, at, [&] { A_Circle(ax, ay, ar); });
 }
 
 void TJGdata::A_Arc(double ax, double ay, double ar, double asa, double aea, double ah,
                     double aka) {
     if (ar <= kEps) return;
     if (Near0(ah)) ah = 1;
-    TJwwEntArc& e = AppendOne(*this, EntArc, EntArcN, kKindArc);
+    TJwwEntArc& e = StoreEntity<kKindArc>(*this);
     e.cx = ax;
     e.cy = ay;
     e.cr = ar;
@@ -240,7 +233,7 @@ void TJGdata::A_Arc(double ax, double ay, double ar, double asa, double aea, dou
 
 void TJGdata::A_Arc(TJwwEntAttr at, double ax, double ay, double ar, double asa, double aea,
                     double ah, double aka) {
-    AppendWithAttr(at, EntArc, EntArcN, [&] { A_Arc(ax, ay, ar, asa, aea, ah, aka); });
+    AppendWithAttr<kKindArc>(*this, at, [&] { A_Arc(ax, ay, ar, asa, aea, ah, aka); });
 }
 
 // A text's colour is its text kind's colour (the free kind's for a kind
@@ -275,13 +268,13 @@ void TJGdata::A_Text(int32_t ano, double ax1, double ay1, double ax2, double ay2
     if (Near0(ax2) && Near0(ay2)) return;
     if (StripSpaces(am).empty()) return;
     if (ano < 0 || ano > 9) ano = 0;
-    TJwwEntText& e = AppendOne(*this, EntText, EntTextN, kKindText);
+    TJwwEntText& e = StoreEntity<kKindText>(*this);
     FillAppendedText(e, ano, ax1, ay1, ax2, ay2, am);
 }
 
 void TJGdata::A_Text(TJwwEntAttr at, int32_t ano, double ax1, double ay1, double ax2, double ay2,
                      std::u16string_view am) {
-    AppendWithAttr(at, EntText, EntTextN, [&] { A_Text(ano, ax1, ay1, ax2, ay2, am); });
+    AppendWithAttr<kKindText>(*this, at, [&] { A_Text(ano, ax1, ay1, ax2, ay2, am); });
 }
 
 void TJGdata::A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, double ty1,
@@ -296,7 +289,7 @@ void TJGdata::A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
     } else {
         t.assign(m);
     }
-    TJwwEntDim& e = AppendOne(*this, EntDim, EntDimN, kKindDim);
+    TJwwEntDim& e = StoreEntity<kKindDim>(*this);
     SetEntAttr(e.lin.att);
     e.lin.CrvNo = 0;
     e.lin.x1 = lx1;
@@ -309,21 +302,20 @@ void TJGdata::A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
 
 void TJGdata::A_Dim(TJwwEntAttr at, double lx1, double ly1, double lx2, double ly2, double tx1,
                     double ty1, double tx2, double ty2, std::u16string_view m) {
-    const bool appended = AppendWithAttr(at, EntDim, EntDimN,
-                                         [&] { A_Dim(lx1, ly1, lx2, ly2, tx1, ty1, tx2, ty2, m); });
-    if (!appended) return;
-    TJwwEntDim& e = EntDim[static_cast<size_t>(EntDimN - 1)];
-    e.lin.att = at;
-    e.txt.att = at;
+    TJwwEntDim* e = AppendWithAttr<kKindDim>(
+        *this, at, [&] { A_Dim(lx1, ly1, lx2, ly2, tx1, ty1, tx2, ty2, m); });
+    if (e == nullptr) return;
+    e->lin.att = at;
+    e->txt.att = at;
     // The dimension's text keeps the colour of its text kind.
-    if (e.txt.cn >= 1 && e.txt.cn <= 10) {
-        e.txt.att.Col = Mojisyu[static_cast<size_t>(e.txt.cn)].mc;
+    if (e->txt.cn >= 1 && e->txt.cn <= 10) {
+        e->txt.att.Col = Mojisyu[static_cast<size_t>(e->txt.cn)].mc;
     }
 }
 
 void TJGdata::A_Solid2(double ax1, double ay1, double ax2, double ay2) {
     if (Coincide(ax1, ay1, ax2, ay2)) return;
-    TJwwEntSld2& e = AppendOne(*this, EntSld2, EntSld2N, kKindSld2);
+    TJwwEntSld2& e = StoreEntity<kKindSld2>(*this);
     e.Color = w_SlCol;
     e.x1 = ax1;
     e.y1 = ay1;
@@ -332,7 +324,7 @@ void TJGdata::A_Solid2(double ax1, double ay1, double ax2, double ay2) {
 }
 
 void TJGdata::A_Solid2(TJwwEntAttr at, double ax1, double ay1, double ax2, double ay2) {
-    AppendWithAttr(at, EntSld2, EntSld2N, [&] { A_Solid2(ax1, ay1, ax2, ay2); });
+    AppendWithAttr<kKindSld2>(*this, at, [&] { A_Solid2(ax1, ay1, ax2, ay2); });
 }
 
 void TJGdata::A_Solid3(double ax1, double ay1, double ax2, double ay2, double ax3, double ay3) {
@@ -340,7 +332,7 @@ void TJGdata::A_Solid3(double ax1, double ay1, double ax2, double ay2, double ax
         Coincide(ax3, ay3, ax1, ay1)) {
         return;
     }
-    TJwwEntSld3& e = AppendOne(*this, EntSld3, EntSld3N, kKindSld3);
+    TJwwEntSld3& e = StoreEntity<kKindSld3>(*this);
     e.Color = w_SlCol;
     e.x1 = ax1;
     e.y1 = ay1;
@@ -352,7 +344,7 @@ void TJGdata::A_Solid3(double ax1, double ay1, double ax2, double ay2, double ax
 
 void TJGdata::A_Solid3(TJwwEntAttr at, double ax1, double ay1, double ax2, double ay2, double ax3,
                        double ay3) {
-    AppendWithAttr(at, EntSld3, EntSld3N, [&] { A_Solid3(ax1, ay1, ax2, ay2, ax3, ay3); });
+    AppendWithAttr<kKindSld3>(*this, at, [&] { A_Solid3(ax1, ay1, ax2, ay2, ax3, ay3); });
 }
 
 // The first rule that applies decides: a corner that coincides with another
@@ -366,7 +358,7 @@ void TJGdata::A_Solid4(double ax1, double ay1, double ax2, double ay2, double ax
     if (Coincide(ax3, ay3, ax2, ay2)) return A_Solid3(ax1, ay1, ax2, ay2, ax4, ay4);
     if (Coincide(ax4, ay4, ax2, ay2)) return;
     if (Coincide(ax4, ay4, ax3, ay3)) return A_Solid3(ax1, ay1, ax2, ay2, ax3, ay3);
-    TJwwEntSld4& e = AppendOne(*this, EntSld4, EntSld4N, kKindSld4);
+    TJwwEntSld4& e = StoreEntity<kKindSld4>(*this);
     e.Color = w_SlCol;
     e.x1 = ax1;
     e.y1 = ay1;
@@ -382,66 +374,66 @@ void TJGdata::A_Solid4(double ax1, double ay1, double ax2, double ay2, double ax
 // a triangle made of a degenerate quadrilateral as well.
 void TJGdata::A_Solid4(TJwwEntAttr at, double ax1, double ay1, double ax2, double ay2, double ax3,
                        double ay3, double ax4, double ay4) {
-    const int32_t triangles = EntSld3N;
-    const bool quadrilateral = AppendWithAttr(
-        at, EntSld4, EntSld4N, [&] { A_Solid4(ax1, ay1, ax2, ay2, ax3, ay3, ax4, ay4); });
-    if (!quadrilateral && EntSld3N != triangles) {
-        EntSld3[static_cast<size_t>(EntSld3N - 1)].att = at;
-    }
+    // One call stores a quadrilateral, a triangle or nothing; each wrapper
+    // stamps the entity of its own kind.
+    AppendWithAttr<kKindSld3>(*this, at, [&] {
+        AppendWithAttr<kKindSld4>(*this, at,
+                                  [&] { A_Solid4(ax1, ay1, ax2, ay2, ax3, ay3, ax4, ay4); });
+    });
 }
 
 void TJGdata::A_SolidC(double ax, double ay, double ar, double ah, double aka, double asa,
                        double ada, int32_t acod) {
     if (RoundSolidSkipped(ar, ah)) return;
     if (acod != 0 && acod != 5 && acod != 100 && acod != -1) return;
-    TJwwEntSldC& e = AppendOne(*this, EntSldC, EntSldCN, kKindSldC);
+    TJwwEntSldC& e = StoreEntity<kKindSldC>(*this);
     FillRound(e, w_SlCol, ax, ay, ar, ah, aka, asa, ada);
     e.fl = acod;
 }
 
 void TJGdata::A_SolidC(TJwwEntAttr at, double ax, double ay, double ar, double ah, double aka,
                        double asa, double ada, int32_t acod) {
-    AppendWithAttr(at, EntSldC, EntSldCN, [&] { A_SolidC(ax, ay, ar, ah, aka, asa, ada, acod); });
+    AppendWithAttr<kKindSldC>(*this, at, [&] { A_SolidC(ax, ay, ar, ah, aka, asa, ada, acod); });
 }
 
 void TJGdata::A_SolidD(double ax, double ay, double ar, double ah, double aka, double asa,
                        double ada, int32_t acod) {
     if (RoundSolidSkipped(ar, ah)) return;
     if (acod != 0 && acod != 100) return;
-    TJwwEntSldC& e = AppendOne(*this, EntSldE, EntSldEN, kKindSldE);
+    TJwwEntSldC& e = StoreEntity<kKindSldE>(*this);
     FillRound(e, w_SlCol, ax, ay, ar, ah, aka, asa, ada);
     e.fl = acod;
 }
 
 void TJGdata::A_SolidD(TJwwEntAttr at, double ax, double ay, double ar, double ah, double aka,
                        double asa, double ada, int32_t acod) {
-    AppendWithAttr(at, EntSldE, EntSldEN, [&] { A_SolidD(ax, ay, ar, ah, aka, asa, ada, acod); });
+    AppendWithAttr<kKindSldE>(*this, at, [&] { A_SolidD(ax, ay, ar, ah, aka, asa, ada, acod); });
 }
 
 void TJGdata::A_SolidO(double ax, double ay, double ar, double ah, double aka, double asa,
                        double ada, double ari) {
     if (RingSkipped(ar, ah, ari)) return;
-    TJwwEntSldD& e = AppendOne(*this, EntSldO, EntSldON, kKindSldO);
+    TJwwEntSldD& e = StoreEntity<kKindSldO>(*this);
     FillRound(e, w_SlCol, ax, ay, ar, ah, aka, asa, ada);
     e.ri = ari;
 }
 
 void TJGdata::A_SolidO(TJwwEntAttr at, double ax, double ay, double ar, double ah, double aka,
                        double asa, double ada, double ari) {
-    AppendWithAttr(at, EntSldO, EntSldON, [&] { A_SolidO(ax, ay, ar, ah, aka, asa, ada, ari); });
+    AppendWithAttr<kKindSldO>(*this, at, [&] { A_SolidO(ax, ay, ar, ah, aka, asa, ada, ari); });
 }
 
 void TJGdata::A_SolidG(double ax, double ay, double ar, double ah, double aka, double asa,
                        double ada, double ari) {
     if (RingSkipped(ar, ah, ari)) return;
-    TJwwEntSldD& e = AppendOne(*this, EntSldG, EntSldGN, kKindSldG);
+    TJwwEntSldD& e = StoreEntity<kKindSldG>(*this);
     FillRound(e, w_SlCol, ax, ay, ar, ah, aka, asa, ada);
     e.ri = ari;
 }
 
 void TJGdata::A_SolidG(TJwwEntAttr at, double ax, double ay, double ar, double ah, double aka,
                        double asa, double ada, double ari) {
-    AppendWithAttr(at, EntSldG, EntSldGN, [&] { A_SolidG(ax, ay, ar, ah, aka, asa, ada, ari); });
+    AppendWithAttr<kKindSldG>(*this, at, [&] { A_SolidG(ax, ay, ar, ah, aka, asa, ada, ari); });
 }
 
 }  // namespace jw

@@ -8,7 +8,7 @@
 #include "app/Count.hpp"
 #include "app/cli/CountCli.hpp"
 #include "hostdata/JwwGaibu.hpp"
-#include "tests/StoreDigest.hpp"
+#include "tests/order_digest.hpp"
 
 namespace jw::app::cli {
 namespace {
@@ -116,7 +116,7 @@ TEST(CountAppended, CountsLikeTheFileRead) {
     AppendTheSameEntities(built);
 
     ASSERT_EQ(read.EntN, 17);
-    EXPECT_EQ(testing::EntitiesDigest(built), testing::EntitiesDigest(read));
+    EXPECT_EQ(testing::OrderDigest(built), testing::OrderDigest(read));
     EXPECT_EQ(AllPages(built), AllPages(read));
 }
 

@@ -7,20 +7,20 @@
 #include <vector>
 
 #include "hostdata/JwwGaibu.hpp"
-#include "tests/StoreDigest.hpp"
+#include "tests/order_digest.hpp"
 
 namespace jw {
 namespace {
 
-using testing::EntitiesDigest;
-using testing::StoreDigest;
+using testing::AppendDigest;
+using testing::OrderDigest;
 
 using Op = std::function<void(TJGdata&)>;
 
 // The current-attribute part of the digest: the force flags, every current
 // attribute and text setting, aCol, aSCol and the output buffer's size.
 std::string CurrentRow(const TJGdata& d) {
-    const std::string all = StoreDigest(d);
+    const std::string all = AppendDigest(d);
     return all.substr(all.find("flags"));
 }
 
@@ -315,7 +315,7 @@ TEST(Append, EntityRules) {
         c.call(d);
         std::string want = c.want;
         if (!want.empty()) want += '\n';
-        EXPECT_EQ(EntitiesDigest(d), want);
+        EXPECT_EQ(OrderDigest(d), want);
         if (c.want[0] == '\0') {
             EXPECT_EQ(d.EntN, 0);
         }

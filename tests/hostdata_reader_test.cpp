@@ -3,16 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
-#include <cstring>
 #include <vector>
 
 #include "hostdata/JwwGaibu.hpp"
+#include "tests/store_digest.hpp"
 #include "util/MyFunc.hpp"
 #include "util/Platform.hpp"
 
@@ -30,71 +31,7 @@ Store Read(const std::string& text) {
     return d;
 }
 
-// Everything the reader can change, as one text, to compare two stores.
-std::string Digest(const TJGdata& d) {
-    std::ostringstream o;
-    o.precision(17);
-    auto s = [&](const std::u16string& t) {
-        o << '[';
-        for (char16_t c : t) o << static_cast<unsigned>(c) << ',';
-        o << ']';
-    };
-    auto a = [&](const TJwwEntAttr& x) {
-        o << '(' << x.IPNo << ',' << x.LGrp << ',' << x.Lay << ',' << x.Col << ',' << x.Ltp << ','
-          << x.Wid << ',' << x.Attr << ')';
-    };
-    o << d.MojiCode << ' ' << d.Jikukaku << ' ' << d.ZumenXsize << ' ' << d.ZumenYsize << ' '
-      << d.Zusun << ' ' << d.AreaX1 << ' ' << d.AreaY2 << ' ' << d.CurLGrp << d.CurLay << d.CurCol
-      << d.CurLtp << d.CurWid << d.CurMjs << ' ' << d.IPointN << ' ' << d.WidF << '\n';
-    s(d.ZumenFile);
-    s(d.CurFont);
-    for (double x : d.LGrpScale) o << x << ' ';
-    for (const auto& m : d.Mojisyu) o << m.mw << ' ' << m.mh << ' ' << m.md << ' ' << m.mc << ' ';
-    for (int32_t x : d.RGB) o << x << ' ';
-    for (const auto& n : d.LGrpName) s(n);
-    for (const auto& n : d.LayName) s(n);
-    for (int32_t x : d.LayStat) o << x;
-    for (const auto& p : d.IPoints) o << p.flg << p.x << p.y << p.sta;
-    o << '\n' << d.EntN << ':';
-    for (int32_t i = 0; i < d.EntN; ++i) o << d.EntNo[i].yn << '/' << d.EntNo[i].no << ' ';
-    for (int32_t i = 0; i < d.EntLineN; ++i) {
-        const auto& e = d.EntLine[i];
-        a(e.att);
-        o << e.CrvNo << ' ' << e.x1 << ' ' << e.y1 << ' ' << e.x2 << ' ' << e.y2 << '\n';
-    }
-    for (int32_t i = 0; i < d.EntCircN; ++i) {
-        a(d.EntCirc[i].att);
-        o << d.EntCirc[i].cr << '\n';
-    }
-    for (int32_t i = 0; i < d.EntArcN; ++i) {
-        a(d.EntArc[i].att);
-        o << d.EntArc[i].ka << '\n';
-    }
-    auto text = [&](const TJwwEntText& t) {
-        a(t.att);
-        o << t.no << t.cc << t.cn << ' ' << t.mw << ' ' << t.x1 << ' ' << t.y2;
-        s(t.fo);
-        s(t.st);
-        o << '\n';
-    };
-    for (int32_t i = 0; i < d.EntTextN; ++i) text(d.EntText[i]);
-    for (int32_t i = 0; i < d.EntDimN; ++i) {
-        a(d.EntDim[i].att);
-        a(d.EntDim[i].lin.att);
-        o << d.EntDim[i].lin.x2;
-        text(d.EntDim[i].txt);
-    }
-    for (int32_t i = 0; i < d.EntMarkN; ++i) o << d.EntMark[i].cod << d.EntMark[i].att.Col;
-    for (int32_t i = 0; i < d.EntBlkN; ++i) s(d.EntBlk[i].nam);
-    for (int32_t i = 0; i < d.EntSld2N; ++i) o << d.EntSld2[i].Color << d.EntSld2[i].y2;
-    for (int32_t i = 0; i < d.EntSld4N; ++i) o << d.EntSld4[i].y4;
-    for (int32_t i = 0; i < d.EntSldON; ++i) o << d.EntSldO[i].ri;
-    const TJGdata::WState w = d.State();
-    o << '\n' << w.IPNo << w.LGrp << w.Lay << w.Col << w.Ltp << w.Wid << w.Mjs << w.MjsW << w.MjsC
-      << w.Mbs << w.Attr << w.CrvNo << w.CrvFl << w.DimFl << w.PtCol << w.SlCol;
-    s(w.Font);
-    return o.str();
-}
+using testing::Digest;
 
 std::string Utf16(const std::u16string& t, bool le) {
     std::string r = le ? "\xFF\xFE" : "\xFE\xFF";
@@ -241,7 +178,7 @@ TEST(ReaderRules, HeaderLayerAndAttributeLines) {
 TEST(ReaderRules, CirclesArcsPointsMarkersBlocks) {
     Store d = Read(
         "lg1\nly2\nlc3\nlt4\nlw5\n"
-        "ci 1 2 5\n"             // circle
+        "ci 1 2 5\n"              // circle
         "ci 1 2 5 0 90 0.5 30\n"  // arc
         "ci 0 0 5 0 90\n"         // six fields: nothing
         "ci 0 0 10 \n"            // five fields (trailing separator): nothing
@@ -307,7 +244,7 @@ TEST(ReaderRules, TextKeywordsAndTheirCodes) {
 
 TEST(ReaderRules, TextTakesTheColourOfItsKind) {
     Store d = Read(
-        "lc3\ncn2\nch 1 2 3 4 \"a\n"                  // kind 2: Mojisyu[2]
+        "lc3\ncn2\nch 1 2 3 4 \"a\n"                     // kind 2: Mojisyu[2]
         "hcc 1 2 3 4 5 6 7 8 9 4\ncn10\ncv 0 0 1 0 b\n"  // kind 10 after hcc
         "cn0 2 2 0 5\ncc4\ncn$Font\nz2\nhhp3\nct 5 6 0 1 c\n");
     ASSERT_EQ(d->EntTextN, 3);
@@ -374,8 +311,8 @@ TEST(ReaderRules, Dimensions) {
 TEST(ReaderRules, Polylines) {
     Store d = Read(
         "pl\n0 0 1 0\n1 0 2 0\nz1\nhhp2\n2 0 3 0\n#\n3 0 4 0\n"  // three segments, one free
-        "pl\n0 0 1 1\nlc2\n1 1 2 2\n"                             // lc2 ends the polyline
-        "pl\n5 5 6 6\nci 0 0 1\n6 6 7 7\n");                      // so does any entity
+        "pl\n0 0 1 1\nlc2\n1 1 2 2\n"                            // lc2 ends the polyline
+        "pl\n5 5 6 6\nci 0 0 1\n6 6 7 7\n");                     // so does any entity
     const int32_t crv[] = {1, 1, 1, 0, 2, 0, 3, 0};
     ASSERT_EQ(d->EntLineN, 8);
     for (int i = 0; i < 8; ++i) EXPECT_EQ(d->EntLine[i].CrvNo, crv[i]) << i;
@@ -415,14 +352,14 @@ TEST(ReaderRules, PolygonSolids) {
         {"sl 0 0 5 0 0 0", kKindSld3, {0, 0, 5, 0, 0, 0}},
         {"sl 0 0 5 0 5 5", kKindSld3, {0, 0, 5, 0, 5, 5}},
         // Four points, rule by rule.
-        {"sl 1 1 1 1 1 1 5 5", kKindSld2, {1, 1, 5, 5}},       // 1: P1 = P2 = P3
-        {"sl 0 0 5 5 5 5 5 5", kKindSld2, {0, 0, 5, 5}},       // 2: P2 = P3 = P4
-        {"sl 0 0 0 0 5 5 5 5", kKindSld2, {0, 0, 5, 5}},       // 3: P1 = P2, P3 = P4
-        {"sl 0 0 5 0 5 5 0 0", kKindSld3, {0, 0, 5, 0, 5, 5}},  // 4: P4 = P1
-        {"sl 0 0 5 0 5 5 5 0", kKindSld3, {0, 0, 5, 0, 5, 5}},  // 4: P4 = P2
-        {"sl 0 0 5 0 5 0 5 5", kKindSld3, {0, 0, 5, 0, 5, 5}},  // 5: P3 = P2
-        {"sl 0 0 5 0 0 0 5 5", kKindSld3, {0, 0, 5, 0, 5, 5}},  // 5: P3 = P1
-        {"sl 0 0 0 0 5 0 5 5", kKindSld3, {0, 0, 5, 0, 5, 5}},  // 6: P2 = P1
+        {"sl 1 1 1 1 1 1 5 5", kKindSld2, {1, 1, 5, 5}},              // 1: P1 = P2 = P3
+        {"sl 0 0 5 5 5 5 5 5", kKindSld2, {0, 0, 5, 5}},              // 2: P2 = P3 = P4
+        {"sl 0 0 0 0 5 5 5 5", kKindSld2, {0, 0, 5, 5}},              // 3: P1 = P2, P3 = P4
+        {"sl 0 0 5 0 5 5 0 0", kKindSld3, {0, 0, 5, 0, 5, 5}},        // 4: P4 = P1
+        {"sl 0 0 5 0 5 5 5 0", kKindSld3, {0, 0, 5, 0, 5, 5}},        // 4: P4 = P2
+        {"sl 0 0 5 0 5 0 5 5", kKindSld3, {0, 0, 5, 0, 5, 5}},        // 5: P3 = P2
+        {"sl 0 0 5 0 0 0 5 5", kKindSld3, {0, 0, 5, 0, 5, 5}},        // 5: P3 = P1
+        {"sl 0 0 0 0 5 0 5 5", kKindSld3, {0, 0, 5, 0, 5, 5}},        // 6: P2 = P1
         {"sl 0 0 5 0 5 5 0 5", kKindSld4, {0, 0, 5, 0, 5, 5, 0, 5}},  // 7
         // The coincidence boundary.
         {"sl 0 0 1e-13 -1e-13 5 5", kKindSld2, {0, 0, 5, 5}},
@@ -490,12 +427,40 @@ TEST(ReaderRules, RoundSolids) {
 
 // The reader's numbers are exactly TextToFloat's, bit for bit, in every form.
 TEST(ReaderRules, RealsAreExactlyTextToFloat) {
-    std::vector<std::string> nums = {
-        "0", "-0", "+0", "-0.0", "5.", ".5", "-.5", "1e3", "1E-3", "1.5e+2", "-1234.56789012345",
-        "0.1", "0.3", "123456789012345678", "9007199254740993", "9007199254740992",
-        "0.0000000000000000000001", "0.00000000000000000000001", "1.7976931348623157",
-        "12345678901234567890", "00000000000000000001.5", "1,5", "1.2.3", "--1", "+-1", "x",
-        "4.35", "2.675", "0.1234567890123456789", "1e400", "1e-400", "-", "+", "."};
+    std::vector<std::string> nums = {"0",
+                                     "-0",
+                                     "+0",
+                                     "-0.0",
+                                     "5.",
+                                     ".5",
+                                     "-.5",
+                                     "1e3",
+                                     "1E-3",
+                                     "1.5e+2",
+                                     "-1234.56789012345",
+                                     "0.1",
+                                     "0.3",
+                                     "123456789012345678",
+                                     "9007199254740993",
+                                     "9007199254740992",
+                                     "0.0000000000000000000001",
+                                     "0.00000000000000000000001",
+                                     "1.7976931348623157",
+                                     "12345678901234567890",
+                                     "00000000000000000001.5",
+                                     "1,5",
+                                     "1.2.3",
+                                     "--1",
+                                     "+-1",
+                                     "x",
+                                     "4.35",
+                                     "2.675",
+                                     "0.1234567890123456789",
+                                     "1e400",
+                                     "1e-400",
+                                     "-",
+                                     "+",
+                                     "."};
     uint64_t x = 88172645463325252ull;  // xorshift, the same cases on every run
     auto next = [&] {
         x ^= x << 13;
@@ -538,9 +503,13 @@ TEST(ReaderTokenizer, QuotesSeparatorsAndControlCharacters) {
         {"ch\t1\t2 3 4 x", u"x"},
         {"   ch   1 2  3 4   x  ", u"x"},
         {"ch 1 2 3 4 \"a\tb", u"ab"},
-        {"ch 1 2 3 4 a\x01\x1F" "b", u"ab"},
+        {"ch 1 2 3 4 a\x01\x1F"
+         "b",
+         u"ab"},
         {"ch 1 2 3 4 x=y z \"w", u"x=y z \"w"},
-        {"ch 1 2 3 4 a\xE3\x80\x80" "b c", u"a\u3000b"},  // full-width space is not a separator
+        {"ch 1 2 3 4 a\xE3\x80\x80"
+         "b c",
+         u"a\u3000b"},  // full-width space is not a separator
         {"ch 1 2 3 4 \xF0\xA0\x80\x8B", u"\U0002000B"},
         {"ch 1 2 3 4 \"", u""},
         {"ch 1 2 3 4 \"\xE6\x96\x87\xE5\xAD\x97 \xEF\xBD\xB1", u"文字 ｱ"},
@@ -607,8 +576,7 @@ TEST(ReaderEncoding, ByteOrderMarkDecides) {
     nomark.ReadTempText(platform::Utf8Encode(text));
     EXPECT_FALSE(nomark.MojiCode);
     ASSERT_EQ(nomark.EntTextN, 1);
-    EXPECT_EQ(nomark.EntText[0].st,
-              platform::AnsiDecode(platform::Utf8Encode(u"テキスト")));
+    EXPECT_EQ(nomark.EntText[0].st, platform::AnsiDecode(platform::Utf8Encode(u"テキスト")));
 }
 
 TEST(ReaderEncoding, InvalidBytesDecodeAsTheUtilDecodersDo) {
@@ -617,14 +585,16 @@ TEST(ReaderEncoding, InvalidBytesDecodeAsTheUtilDecodersDo) {
         bool utf8;
     };
     const Case cases[] = {
-        {"a\xFF" "b", true},
+        {"a\xFF"
+         "b",
+         true},
         {"\xC3\x28\xE2\x82", true},
-        {"\xED\xA0\x80z", true},        // an encoded surrogate
-        {"\xF4\x90\x80\x80", true},    // beyond U+10FFFF
-        {"\xE0\x80\x80", true},        // overlong
-        {"\x81\x20x", false},          // lead byte, bad trail
+        {"\xED\xA0\x80z", true},     // an encoded surrogate
+        {"\xF4\x90\x80\x80", true},  // beyond U+10FFFF
+        {"\xE0\x80\x80", true},      // overlong
+        {"\x81\x20x", false},        // lead byte, bad trail
         {"\x85\x41\xA0\xFD\xB1", false},
-        {"\x83", false},               // a lead byte at the end of the text
+        {"\x83", false},  // a lead byte at the end of the text
     };
     for (const Case& c : cases) {
         TJGdata d;
@@ -640,12 +610,17 @@ TEST(ReaderEncoding, InvalidBytesDecodeAsTheUtilDecodersDo) {
 }
 
 TEST(ReaderEncoding, Utf16OddLengthAndLoneSurrogates) {
-    std::string le = Utf16(u"ch 0 0 1 0 a\xD800" u"b\xDC00\nci 0 0 7", true);
+    std::string le = Utf16(
+        u"ch 0 0 1 0 a\xD800"
+        u"b\xDC00\nci 0 0 7",
+        true);
     le += 'x';  // odd length: the last byte is dropped
     TJGdata d;
     d.ReadTempText(le);
     ASSERT_EQ(d.EntTextN, 1);
-    EXPECT_EQ(d.EntText[0].st, u"a\xD800" u"b\xDC00");
+    EXPECT_EQ(d.EntText[0].st,
+              u"a\xD800"
+              u"b\xDC00");
     ASSERT_EQ(d.EntCircN, 1);
     EXPECT_EQ(d.EntCirc[0].cr, 7);
 }

@@ -15,7 +15,7 @@
 //   save PATH        SaveTempFile(PATH); prints "save 1" or "save 0"
 //   dump             prints "lines N LENGTH", then each buffered line as
 //                    hexadecimal code units ("-" for the empty line)
-//   digest           prints the store's digest (tests/StoreDigest.hpp)
+//   digest           prints the store's digest (tests/order_digest.hpp)
 //   set Mojisyu K MW MH MD MC   sets text kind K (1 .. 10)
 // The appenders by their own names; NAME@ is the overload with given
 // attributes, whose seven integers (IPNo LGrp Lay Col Ltp Wid Attr) come
@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "hostdata/JwwGaibu.hpp"
-#include "tests/StoreDigest.hpp"
+#include "tests/order_digest.hpp"
 #include "util/Platform.hpp"
 
 namespace {
@@ -335,7 +335,7 @@ void Run(TJGdata& d, const std::vector<std::string>& f) {
         else
             d.S_SolidG(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
     } else if (op == "digest")
-        std::fputs(jw::testing::StoreDigest(d).c_str(), stdout);
+        std::fputs(jw::testing::AppendDigest(d).c_str(), stdout);
     else if (!RunAppender(d, a, op))
         throw std::runtime_error("unknown operation " + op);
 }
