@@ -2,6 +2,7 @@
 // like the same drawing read from a temp file, and holds the same entities.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -118,6 +119,44 @@ TEST(CountAppended, CountsLikeTheFileRead) {
     ASSERT_EQ(read.EntN, 17);
     EXPECT_EQ(testing::OrderDigest(built), testing::OrderDigest(read));
     EXPECT_EQ(AllPages(built), AllPages(read));
+}
+
+// Built only where the store has the re-emission walks.
+template <class Store>
+concept Reemits = requires(Store& d) {
+    d.S_EntAllp(-1, -1, -1, -1, -1, -1, -1, -1);
+};
+
+// Written back with every attribute kept, saved and read again, the
+// appended store comes back entity by entity and counts the same.
+template <class Store>
+void RoundTrip() {
+    if constexpr (Reemits<Store>) {
+        Store built;
+        built.ReadTempText(kTextKinds);
+        built.WidF = true;  // as when the host's file carried widths
+        built.S_Init();
+        AppendTheSameEntities(built);
+        built.S_Init();
+        built.S_EntAllp(-1, -1, -1, -1, -1, -1, -1, -1);
+        const std::filesystem::path file =
+            std::filesystem::temp_directory_path() / "jw-append-round-trip.txt";
+        built.SaveTempFile(file.u16string());
+
+        Store back;
+        back.ReadTempText(kTextKinds);
+        ASSERT_TRUE(back.OpenTempFile(file.u16string()));
+        std::filesystem::remove(file);
+        back.S_Init();
+        EXPECT_EQ(testing::OrderDigest(back), testing::OrderDigest(built));
+        EXPECT_EQ(AllPages(back), AllPages(built));
+    } else {
+        GTEST_SKIP() << "the store has no re-emission walks in this build";
+    }
+}
+
+TEST(CountAppended, RoundTripThroughTheWalks) {
+    RoundTrip<TJGdata>();
 }
 
 }  // namespace
