@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -393,6 +394,7 @@ TEST(Writer, RealsAreWrittenAsFloatToText) {
         const int e = std::uniform_int_distribution<int>(-20, 20)(rng);
         values.push_back(mant * std::pow(10.0, e));
         values.push_back(std::round(mant * 1000) / 1000);
+        values.push_back(std::bit_cast<double>(rng()));  // anywhere in the range
     }
     for (double v : values) {
         std::u16string got;
@@ -529,13 +531,14 @@ TEST_F(SaveTest, FailureLeavesTheFileAsItWas) {
     EXPECT_FALSE(d->SaveTempFile(Path("JWC_TEMP.TXT")));
     EXPECT_TRUE(fs::is_directory(dir_ / "JWC_TEMP.TXT" / "inner"));
     EXPECT_EQ(Names(), std::vector<std::string>{"JWC_TEMP.TXT"});
-    // An existing file is replaced whole; a leftover temporary name is no obstacle.
+    // An existing file is replaced whole; a temporary file left over from an
+    // earlier run is no obstacle.
     const std::u16string fn = Path("OUT.TXT");
     { std::ofstream(fs::path(fn), std::ios::binary) << "hq\r\nold contents\r\n"; }
-    { std::ofstream(fs::path(fn + u".tmp0"), std::ios::binary) << "someone else's"; }
+    { std::ofstream(fs::path(fn + u".tmp"), std::ios::binary) << "left over"; }
     EXPECT_TRUE(d->SaveTempFile(fn));
     EXPECT_EQ(Bytes(fn), "pt 1 2\r\n");
-    EXPECT_EQ(Bytes(fn + u".tmp0"), "someone else's");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"JWC_TEMP.TXT", "OUT.TXT"}));
 }
 
 // What the writer saves, the reader reads back as the same entities.
