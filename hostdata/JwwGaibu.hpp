@@ -255,11 +255,87 @@ class TJGdata {
     void S_SolidG(double x, double y, double r, double h, double ka, double sa, double da,
                   double ri);
 
+    // ---- Appenders (JwwAppend.cpp) --------------------------------------
+    // The attribute setters change the current attributes the next appended
+    // entities receive; they write no command and leave the force flags
+    // alone. mode 1: the colour / line type is a selection number
+    // (GetColorItems / GetLtypeItems); any other mode: the host's number.
+    // aCol / aSCol receive the display colour of what was set.
+    void A_LGrp(int32_t lgrp);
+    void A_Lay(int32_t lay);
+    void A_Col(int32_t col, int32_t mode);
+    void A_Ltp(int32_t ltp, int32_t mode);
+    void A_Wid(int32_t wid);
+    void A_Mjs(int32_t mjs, double mw, double mh, double md, int32_t col, int32_t mode);
+    void A_Mbs(int32_t mbs);
+    void A_Font(std::u16string_view fnt);
+    void A_PCol(int32_t col, int32_t mode);
+    // `col` is a packed RGB value (red in the low byte), as for A_SColRGB.
+    void A_SCol(int32_t col);
+    void A_SColRGB(int32_t r, int32_t g, int32_t b);
+    void A_Attr(int32_t att);
+
+    // The entity appenders add one element to their kind's list and its
+    // entry to the order list, or nothing when the geometry is degenerate
+    // (tolerance 1e-10). The first overload stamps the element with the
+    // current attributes, the second with `at`.
+    void A_Line(double ax1, double ay1, double ax2, double ay2);
+    void A_Line(TJwwEntAttr at, double ax1, double ay1, double ax2, double ay2);
+    void A_Ten(double ax, double ay);
+    void A_Ten(TJwwEntAttr at, double ax, double ay);
+    void A_Mark(double ax, double ay, double abai, double aang, int32_t acod);
+    void A_Mark(TJwwEntAttr at, double ax, double ay, double abai, double aang, int32_t acod);
+    void A_Circle(double ax, double ay, double ar);
+    void A_Circle(TJwwEntAttr at, double ax, double ay, double ar);
+    void A_Arc(double ax, double ay, double ar, double asa, double aea, double ah, double aka);
+    void A_Arc(TJwwEntAttr at, double ax, double ay, double ar, double asa, double aea, double ah,
+               double aka);
+    void A_Text(int32_t ano, double ax1, double ay1, double ax2, double ay2,
+                std::u16string_view am);
+    void A_Text(TJwwEntAttr at, int32_t ano, double ax1, double ay1, double ax2, double ay2,
+                std::u16string_view am);
+    void A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, double ty1, double tx2,
+               double ty2, std::u16string_view m);
+    void A_Dim(TJwwEntAttr at, double lx1, double ly1, double lx2, double ly2, double tx1,
+               double ty1, double tx2, double ty2, std::u16string_view m);
+    void A_Solid2(double ax1, double ay1, double ax2, double ay2);
+    void A_Solid2(TJwwEntAttr at, double ax1, double ay1, double ax2, double ay2);
+    void A_Solid3(double ax1, double ay1, double ax2, double ay2, double ax3, double ay3);
+    void A_Solid3(TJwwEntAttr at, double ax1, double ay1, double ax2, double ay2, double ax3,
+                  double ay3);
+    // A quadrilateral with two coinciding corners is appended as the
+    // triangle of the other three, or not at all (see JwwAppend.cpp); the
+    // second overload stamps whichever solid is stored with `at`.
+    void A_Solid4(double ax1, double ay1, double ax2, double ay2, double ax3, double ay3,
+                  double ax4, double ay4);
+    void A_Solid4(TJwwEntAttr at, double ax1, double ay1, double ax2, double ay2, double ax3,
+                  double ay3, double ax4, double ay4);
+    void A_SolidC(double ax, double ay, double ar, double ah, double aka, double asa, double ada,
+                  int32_t acod);
+    void A_SolidC(TJwwEntAttr at, double ax, double ay, double ar, double ah, double aka,
+                  double asa, double ada, int32_t acod);
+    void A_SolidD(double ax, double ay, double ar, double ah, double aka, double asa, double ada,
+                  int32_t acod);
+    void A_SolidD(TJwwEntAttr at, double ax, double ay, double ar, double ah, double aka,
+                  double asa, double ada, int32_t acod);
+    void A_SolidO(double ax, double ay, double ar, double ah, double aka, double asa, double ada,
+                  double ari);
+    void A_SolidO(TJwwEntAttr at, double ax, double ay, double ar, double ah, double aka,
+                  double asa, double ada, double ari);
+    void A_SolidG(double ax, double ay, double ar, double ah, double aka, double asa, double ada,
+                  double ari);
+    void A_SolidG(TJwwEntAttr at, double ax, double ay, double ar, double ah, double aka,
+                  double asa, double ada, double ari);
+
   private:
     friend class TempFileReader;
     // Tokenizes one line (without its line end) and applies the first rule
     // that matches.
     void ReadTempLine(std::u16string_view line);
+    // The text fields an appended text or dimension text takes from the
+    // current text settings: code, "cc", kind, sizes, colour, font.
+    void FillAppendedText(TJwwEntText& t, int32_t no, double x1, double y1, double x2, double y2,
+                          std::u16string_view st) const;
 
     // The defaults of these fields and of the public ones below are set in
     // one place, DataInit (the writer's part through S_Init), which the

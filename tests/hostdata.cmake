@@ -1,4 +1,6 @@
-# The host data layer: the store, the JWC_TEMP.TXT reader and the command writer.
+# The host data layer: the store, the JWC_TEMP.TXT reader, the command writer
+# and the appenders.
 jw_add_test(hostdata_store_test ${CMAKE_CURRENT_SOURCE_DIR}/hostdata_store_test.cpp LIBS jw_hostdata)
 jw_add_test(hostdata_reader_test ${CMAKE_CURRENT_SOURCE_DIR}/hostdata_reader_test.cpp LIBS jw_hostdata)
 jw_add_test(hostdata_writer_test ${CMAKE_CURRENT_SOURCE_DIR}/hostdata_writer_test.cpp LIBS jw_hostdata)
+jw_add_test(hostdata_append_test ${CMAKE_CURRENT_SOURCE_DIR}/hostdata_append_test.cpp LIBS jw_hostdata)

@@ -19,3 +19,10 @@ if(NOT CMAKE_CROSSCOMPILING)
                      $<TARGET_FILE:writer_driver> --seeds 20)
   endif()
 endif()
+# The appenders and setters through the same driver: oracle/append_model.py
+# keeps the appended entities and prints the store digest the driver prints.
+if(NOT CMAKE_CROSSCOMPILING AND Python3_Interpreter_FOUND)
+  add_test(NAME append_oracle_diff
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/oracle/append_diff_test.py
+                   $<TARGET_FILE:writer_driver> --seeds 30)
+endif()

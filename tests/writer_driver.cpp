@@ -15,6 +15,11 @@
 //   save PATH        SaveTempFile(PATH); prints "save 1" or "save 0"
 //   dump             prints "lines N LENGTH", then each buffered line as
 //                    hexadecimal code units ("-" for the empty line)
+//   digest           prints the store's digest (tests/order_digest.hpp)
+//   set Mojisyu K MW MH MD MC   sets text kind K (1 .. 10)
+// The appenders by their own names; NAME@ is the overload with given
+// attributes, whose seven integers (IPNo LGrp Lay Col Ltp Wid Attr) come
+// first.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -24,6 +29,7 @@
 #include <vector>
 
 #include "hostdata/JwwGaibu.hpp"
+#include "tests/order_digest.hpp"
 #include "util/Platform.hpp"
 
 namespace {
@@ -90,10 +96,124 @@ void Set(TJGdata& d, Args& a) {
         d.WidF = a.B();
     else if (field == "MojiCode")
         d.MojiCode = a.B();
-    else if (field == "Area")
+    else if (field == "Mojisyu") {
+        const int32_t k = a.I();
+        if (k < 1 || k > 10) throw std::runtime_error("no text kind " + std::to_string(k));
+        jw::TJwwMojisyu& m = d.Mojisyu[static_cast<size_t>(k)];
+        m.mw = a.D(), m.mh = a.D(), m.md = a.D(), m.mc = a.I();
+    } else if (field == "Area")
         d.AreaX1 = a.D(), d.AreaY1 = a.D(), d.AreaX2 = a.D(), d.AreaY2 = a.D();
     else
         throw std::runtime_error("unknown field " + field);
+}
+
+// The setters and appenders. Returns false for any other name.
+bool RunAppender(TJGdata& d, Args& a, const std::string& op) {
+    const bool given = !op.empty() && op.back() == '@';
+    const std::string name = given ? op.substr(0, op.size() - 1) : op;
+    if (name == "A_LGrp")
+        d.A_LGrp(a.I());
+    else if (name == "A_Lay")
+        d.A_Lay(a.I());
+    else if (name == "A_Col" || name == "A_Ltp" || name == "A_PCol") {
+        const int32_t v = a.I(), mode = a.I();
+        if (name == "A_Col")
+            d.A_Col(v, mode);
+        else if (name == "A_Ltp")
+            d.A_Ltp(v, mode);
+        else
+            d.A_PCol(v, mode);
+    } else if (name == "A_Wid")
+        d.A_Wid(a.I());
+    else if (name == "A_Mjs") {
+        const int32_t k = a.I();
+        const double mw = a.D(), mh = a.D(), md = a.D();
+        const int32_t col = a.I();
+        d.A_Mjs(k, mw, mh, md, col, a.I());
+    } else if (name == "A_Mbs")
+        d.A_Mbs(a.I());
+    else if (name == "A_Font")
+        d.A_Font(a.S());
+    else if (name == "A_SCol")
+        d.A_SCol(a.I());
+    else if (name == "A_SColRGB") {
+        const int32_t r = a.I(), g = a.I();
+        d.A_SColRGB(r, g, a.I());
+    } else if (name == "A_Attr")
+        d.A_Attr(a.I());
+    else {
+        jw::TJwwEntAttr at;
+        if (given) {
+            at.IPNo = a.I(), at.LGrp = a.I(), at.Lay = a.I(), at.Col = a.I();
+            at.Ltp = a.I(), at.Wid = a.I(), at.Attr = a.I();
+        }
+        // Reals first, then the trailing integer or text where there is one.
+        const auto reals = [&](size_t n) {
+            std::vector<double> v(n);
+            for (double& x : v) x = a.D();
+            return v;
+        };
+        if (name == "A_Line" || name == "A_Solid2") {
+            const auto v = reals(4);
+            if (name == "A_Line")
+                given ? d.A_Line(at, v[0], v[1], v[2], v[3]) : d.A_Line(v[0], v[1], v[2], v[3]);
+            else
+                given ? d.A_Solid2(at, v[0], v[1], v[2], v[3]) : d.A_Solid2(v[0], v[1], v[2], v[3]);
+        } else if (name == "A_Ten") {
+            const auto v = reals(2);
+            given ? d.A_Ten(at, v[0], v[1]) : d.A_Ten(v[0], v[1]);
+        } else if (name == "A_Mark") {
+            const auto v = reals(4);
+            const int32_t cod = a.I();
+            given ? d.A_Mark(at, v[0], v[1], v[2], v[3], cod)
+                  : d.A_Mark(v[0], v[1], v[2], v[3], cod);
+        } else if (name == "A_Circle") {
+            const auto v = reals(3);
+            given ? d.A_Circle(at, v[0], v[1], v[2]) : d.A_Circle(v[0], v[1], v[2]);
+        } else if (name == "A_Arc") {
+            const auto v = reals(7);
+            given ? d.A_Arc(at, v[0], v[1], v[2], v[3], v[4], v[5], v[6])
+                  : d.A_Arc(v[0], v[1], v[2], v[3], v[4], v[5], v[6]);
+        } else if (name == "A_Text") {
+            const int32_t no = a.I();
+            const auto v = reals(4);
+            const std::u16string m = a.S();
+            given ? d.A_Text(at, no, v[0], v[1], v[2], v[3], m)
+                  : d.A_Text(no, v[0], v[1], v[2], v[3], m);
+        } else if (name == "A_Dim") {
+            const auto v = reals(8);
+            const std::u16string m = a.S();
+            given ? d.A_Dim(at, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], m)
+                  : d.A_Dim(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], m);
+        } else if (name == "A_Solid3") {
+            const auto v = reals(6);
+            given ? d.A_Solid3(at, v[0], v[1], v[2], v[3], v[4], v[5])
+                  : d.A_Solid3(v[0], v[1], v[2], v[3], v[4], v[5]);
+        } else if (name == "A_Solid4") {
+            const auto v = reals(8);
+            given ? d.A_Solid4(at, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7])
+                  : d.A_Solid4(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
+        } else if (name == "A_SolidC" || name == "A_SolidD") {
+            const auto v = reals(7);
+            const int32_t cod = a.I();
+            if (name == "A_SolidC")
+                given ? d.A_SolidC(at, v[0], v[1], v[2], v[3], v[4], v[5], v[6], cod)
+                      : d.A_SolidC(v[0], v[1], v[2], v[3], v[4], v[5], v[6], cod);
+            else
+                given ? d.A_SolidD(at, v[0], v[1], v[2], v[3], v[4], v[5], v[6], cod)
+                      : d.A_SolidD(v[0], v[1], v[2], v[3], v[4], v[5], v[6], cod);
+        } else if (name == "A_SolidO" || name == "A_SolidG") {
+            const auto v = reals(8);
+            if (name == "A_SolidO")
+                given ? d.A_SolidO(at, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7])
+                      : d.A_SolidO(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
+            else
+                given ? d.A_SolidG(at, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7])
+                      : d.A_SolidG(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
+        } else
+            return false;
+    }
+    return true;
 }
 
 void Run(TJGdata& d, const std::vector<std::string>& f) {
@@ -214,7 +334,9 @@ void Run(TJGdata& d, const std::vector<std::string>& f) {
             d.S_SolidO(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
         else
             d.S_SolidG(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
-    } else
+    } else if (op == "digest")
+        std::fputs(jw::testing::AppendDigest(d).c_str(), stdout);
+    else if (!RunAppender(d, a, op))
         throw std::runtime_error("unknown operation " + op);
 }
 

@@ -19,6 +19,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
 import oracle  # noqa: E402
+import append_model  # noqa: E402
 
 TOL = 1e-10
 DEFAULT_FONT = '<\uff2d\uff33 \u30b4\u30b7\u30c3\u30af>'   # <ＭＳ ゴシック>
@@ -459,6 +460,8 @@ class Writer:
         def S(k):
             return self.text_arg(a[k])
 
+        if append_model.handles(f):
+            return append_model.run(self, f, I, D, S)
         st = self.st
         if op == 'open':
             st.read_file(a[0])
