@@ -18,9 +18,12 @@
 //     its measure line; widths only when the drawing had width lines;
 //   - text kinds 1 to 10 take their sizes and colour from the host's table
 //     (the fresh store is given the first store's), other kinds outside 0
-//     to 10 become the drawing's current kind, an empty font name the
-//     drawing's current font;
-//   - without MojiCode the texts pass through the ANSI code page.
+//     to 10 become the drawing's current kind (and read back with the sizes
+//     of the free kind last sent), an empty font name the drawing's current
+//     font;
+//   - texts pass through the saved file's encoding: without MojiCode the
+//     ANSI code page ("?" for what it lacks), with it UTF-8 (a lone
+//     surrogate becomes U+FFFD).
 // Used by the walks test and by walk-driver.
 #pragma once
 
@@ -95,8 +98,10 @@ class Describer {
                std::to_string(Wid(a.Wid));
     }
 
+    // A text as it reads back from the saved file's encoding.
     std::u16string Text(const std::u16string& s) const {
-        if (!expect_ || d_.MojiCode) return s;
+        if (!expect_) return s;
+        if (d_.MojiCode) return platform::Utf8Decode(platform::Utf8Encode(s));
         return platform::AnsiDecode(platform::AnsiEncode(s));
     }
 
@@ -119,7 +124,12 @@ class Describer {
             if (fo.empty() || fo == u"<>") fo = d_.CurFont;
             fo = Text(fo);
         }
-        return " kind" + std::to_string(cn) + Nums({mw, mh, md}) + " col" + std::to_string(col) +
+        // A kind outside 0 to 10 reads back with the sizes of the free kind
+        // last sent: not compared.
+        const std::string sizes = (cn < 0 || cn > 10)
+                                      ? std::string(" (sizes of the last free kind)")
+                                      : Nums({mw, mh, md}) + " col" + std::to_string(col);
+        return " kind" + std::to_string(cn) + sizes +
                " cc" + std::to_string(t.cc) + " no" + std::to_string(t.no) +
                Nums({t.x1, t.y1, t.x2, t.y2}) + " font[" + Str(fo) + "] [" +
                Str(expect_ ? Text(st) : st) + "]";
