@@ -98,11 +98,30 @@ class Describer {
                std::to_string(Wid(a.Wid));
     }
 
-    // A text as it reads back from the saved file's encoding.
+    // A text as it reads back from the saved file's encoding: in the ANSI
+    // code page, a character (or surrogate pair) the code page lacks is "?".
     std::u16string Text(const std::u16string& s) const {
         if (!expect_) return s;
         if (d_.MojiCode) return platform::Utf8Decode(platform::Utf8Encode(s));
-        return platform::AnsiDecode(platform::AnsiEncode(s));
+        const auto kept = [](std::u16string_view u) {
+            if (platform::AnsiDecode(platform::AnsiEncode(u)) == u) return true;
+            for (int b = 0x80; b <= 0xFF && u.size() == 1 && u[0] != u'\uFFFD'; ++b) {
+                const char byte = static_cast<char>(b);
+                if (platform::AnsiDecode(std::string_view(&byte, 1)) == u) return true;
+            }
+            return false;
+        };
+        std::u16string r;
+        for (size_t i = 0; i < s.size(); ++i) {
+            const char16_t c = s[i];
+            const bool pair = c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() &&
+                              s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF;
+            const std::u16string_view u(s.data() + i, pair ? 2 : 1);
+            const bool lone = !pair && c >= 0xD800 && c <= 0xDFFF;
+            r += (c < 0x80 || (!lone && kept(u))) ? std::u16string(u) : std::u16string(u"?");
+            i += pair ? 1 : 0;
+        }
+        return r;
     }
 
     std::string TextPart(const TJwwEntText& t, const std::u16string& st) const {
@@ -129,9 +148,8 @@ class Describer {
         const std::string sizes = (cn < 0 || cn > 10)
                                       ? std::string(" (sizes of the last free kind)")
                                       : Nums({mw, mh, md}) + " col" + std::to_string(col);
-        return " kind" + std::to_string(cn) + sizes +
-               " cc" + std::to_string(t.cc) + " no" + std::to_string(t.no) +
-               Nums({t.x1, t.y1, t.x2, t.y2}) + " font[" + Str(fo) + "] [" +
+        return " kind" + std::to_string(cn) + sizes + " cc" + std::to_string(t.cc) + " no" +
+               std::to_string(t.no) + Nums({t.x1, t.y1, t.x2, t.y2}) + " font[" + Str(fo) + "] [" +
                Str(expect_ ? Text(st) : st) + "]";
     }
 

@@ -9,6 +9,7 @@
 //       S_EntAllp(-1 x 8), SaveTempFile, reads the saved file back and
 //       prints the first difference from what must come back (nothing when
 //       there is none); exit status 1 on a difference.
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -38,7 +39,9 @@ int Lines(char** argv) {
     int32_t a[8];
     for (int k = 0; k < 8; ++k) a[k] = static_cast<int32_t>(std::strtol(argv[5 + k], nullptr, 10));
     int32_t polls = 0;
-    jw::EscapeSeam::HoldFromPoll(static_cast<int32_t>(std::strtol(argv[13], nullptr, 10)));
+    // The seam counts polls only while it is on: "never" is a poll never reached.
+    const auto hold = static_cast<int32_t>(std::strtol(argv[13], nullptr, 10));
+    jw::EscapeSeam::HoldFromPoll(hold < 0 ? INT32_MAX : hold);
     jw::EscapeSeam::ObservePolls([](void* n) { ++*static_cast<int32_t*>(n); }, &polls);
     if (std::string(argv[4]) == "allp") {
         d.S_EntAllp(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]);
