@@ -21,10 +21,6 @@ constexpr int32_t kSg4OtherRow = 52;
 constexpr int32_t kSg5OtherRow = 30002;
 constexpr int32_t kMaxWidth = 30000;
 
-char16_t HexDigit(int32_t v) {
-    return static_cast<char16_t>(v < 10 ? u'0' + v : u'A' + (v - 10));
-}
-
 // Integer counts of one grid, rows x 13 kind columns; column 1 is index 0.
 class Counts {
   public:
@@ -153,14 +149,14 @@ void WriteHeaders(TCountView& view) {
     for (int32_t grp = 0; grp < 16; ++grp) {
         const int32_t base = grp * kGroupBlock;
         for (int32_t lay = 0; lay < 16; ++lay) {
-            sg1.Cells(0, base + lay + 1) = {HexDigit(grp), u'-', HexDigit(lay)};
+            sg1.Cells(0, base + lay + 1) = {HexDigitChar(grp), u'-', HexDigitChar(lay)};
         }
-        sg1.Cells(0, base + 17) = std::u16string{HexDigit(grp)} + u"－計";
+        sg1.Cells(0, base + 17) = std::u16string{HexDigitChar(grp)} + u"－計";
     }
     sg1.Cells(0, kSg1TotalRow) = u"合計";
 
     TStringGrid& sg2 = view.SG[1];
-    for (int32_t grp = 0; grp < 16; ++grp) sg2.Cells(0, grp + 1) = {u'[', HexDigit(grp), u']'};
+    for (int32_t grp = 0; grp < 16; ++grp) sg2.Cells(0, grp + 1) = {u'[', HexDigitChar(grp), u']'};
     sg2.Cells(0, kSg2TotalRow) = u"合計";
 
     TStringGrid& sg3 = view.SG[2];

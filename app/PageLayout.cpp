@@ -35,11 +35,6 @@ class Sheet {
     TPageLayout& out_;
 };
 
-// The value of one hexadecimal digit, 0 for any other character.
-int32_t HexValue(char16_t ch) {
-    return TextToInt(std::u16string{u'$', ch});
-}
-
 void LaySummary(Sheet& sheet, int32_t c0, int32_t r0, const TCountView& view) {
     sheet.Format(c0, r0, c0 + 1, r0 + (kLabelCount - 1));
     for (int32_t i = 0; i < kLabelCount; ++i) {
@@ -66,13 +61,15 @@ void LayNamedGrid(Sheet& sheet, int32_t c0, int32_t r0, const TStringGrid& g, bo
         sheet.Write(r0 + r, c0 + 1, std::u16string());
         if (TextPos(u"計", t) != -1 || TextLength(t) != 3) continue;
         if (byLayer) {
-            const int32_t idx = 16 * HexValue(t[0]) + HexValue(t[2]);
-            if (idx >= 0 && idx <= 255 && static_cast<size_t>(idx) < LayName.size()) {
+            const int32_t grp = HexDigitValue(t[0]);
+            const int32_t lay = HexDigitValue(t[2]);
+            const int32_t idx = grp < 0 || lay < 0 ? -1 : 16 * grp + lay;
+            if (idx >= 0 && static_cast<size_t>(idx) < LayName.size()) {
                 sheet.Write(r0 + r, c0 + 1, LayName[static_cast<size_t>(idx)]);
             }
         } else {
-            const int32_t idx = HexValue(t[1]);
-            if (idx >= 0 && idx <= 15 && static_cast<size_t>(idx) < LGrpName.size()) {
+            const int32_t idx = HexDigitValue(t[1]);
+            if (idx >= 0 && static_cast<size_t>(idx) < LGrpName.size()) {
                 sheet.Write(r0 + r, c0 + 1, LGrpName[static_cast<size_t>(idx)]);
             }
         }

@@ -44,37 +44,49 @@ void Unpack(uint32_t v, std::string& out) {
 
 }  // namespace
 
-Encoder::Encoder(bool utf8) : utf8_(utf8) {
-    if (utf8_) return;
-    ansi_ = std::make_unique<Table>();
-    ansi_->fill(0);
-    // Bytes the code page decodes alone, for the characters the platform's
-    // encoder declines but its decoder produces (CP932's 80, A0, FD-FF).
-    for (int b = 0x80; b <= 0xFF; ++b) {
-        const char byte = static_cast<char>(b);
-        const std::u16string u = platform::AnsiDecode(std::string_view(&byte, 1));
-        if (u.size() == 1 && u[0] != u'\uFFFD') singleByte_[static_cast<size_t>(b)] = u[0];
-    }
-    const std::u16string probe = u"\U00020BB7";
-    pairsEncode_ = platform::AnsiDecode(platform::AnsiEncode(probe)) == probe;
-}
+Encoder::Encoder(bool utf8) : utf8_(utf8) {}
 
 // The bytes of one code unit (not a surrogate) when the code page gives it
 // back unchanged; otherwise "?".
 uint32_t Encoder::AnsiOf(char16_t c) {
+    if (!ansi_) {
+        ansi_ = std::make_unique<Table>();
+        ansi_->fill(0);
+    }
     uint32_t& slot = (*ansi_)[c];
     if (slot != 0) return slot;
     const std::u16string unit(1, c);
-    std::string bytes = platform::AnsiEncode(unit);
-    if (bytes.empty() || bytes.size() > 2 || platform::AnsiDecode(bytes) != unit) {
-        bytes = "?";
+    const std::string bytes = platform::AnsiEncode(unit);
+    if (!bytes.empty() && bytes.size() <= 2 && platform::AnsiDecode(bytes) == unit) {
+        slot = Packed(bytes);
+        return slot;
+    }
+    slot = Packed("?");
+    // A byte the decoder maps alone although the encoder declines its
+    // character (CP932's 80, A0, FD-FF) is written as that byte.
+    if (!singleBytesKnown_) {
         for (int b = 0x80; b <= 0xFF; ++b) {
-            if (singleByte_[static_cast<size_t>(b)] == c)
-                bytes = std::string(1, static_cast<char>(b));
+            const char byte = static_cast<char>(b);
+            const std::u16string u = platform::AnsiDecode(std::string_view(&byte, 1));
+            if (u.size() == 1 && u[0] != u'\uFFFD') singleByte_[static_cast<size_t>(b)] = u[0];
+        }
+        singleBytesKnown_ = true;
+    }
+    for (int b = 0x80; b <= 0xFF; ++b) {
+        if (singleByte_[static_cast<size_t>(b)] == c) {
+            const char byte = static_cast<char>(b);
+            slot = Packed(std::string_view(&byte, 1));
         }
     }
-    slot = Packed(bytes);
     return slot;
+}
+
+bool Encoder::PairsEncode() {
+    if (pairsEncode_ < 0) {
+        const std::u16string probe = u"\U00020BB7";
+        pairsEncode_ = platform::AnsiDecode(platform::AnsiEncode(probe)) == probe ? 1 : 0;
+    }
+    return pairsEncode_ == 1;
 }
 
 void Encoder::NonAscii(std::u16string_view line, size_t from, std::string& out) {
@@ -93,7 +105,7 @@ void Encoder::NonAscii(std::u16string_view line, size_t from, std::string& out) 
             out.push_back(BreaksLine(c) ? ' ' : static_cast<char>(c));
         } else if (IsHigh(c) && i + 1 < n && IsLow(line[i + 1])) {
             std::string bytes = "?";
-            if (pairsEncode_) {
+            if (PairsEncode()) {
                 const std::u16string pair(line.substr(i, 2));
                 std::string b = platform::AnsiEncode(pair);
                 if (platform::AnsiDecode(b) == pair) bytes = std::move(b);
@@ -201,7 +213,9 @@ class NewFile {
 // A temporary file beside `path` with a name that no file has yet.
 std::unique_ptr<NewFile> CreateBeside(const std::u16string& path) {
     for (int32_t k = 0; k < 100; ++k) {
-        auto f = std::make_unique<NewFile>(path + u".tmp" + IntToText(k));
+        std::u16string name = path;
+        (name += u".tmp") += IntToText(k);
+        auto f = std::make_unique<NewFile>(std::move(name));
         if (f->IsOpen()) return f;
         if (!platform::FileExists(f->Path())) break;  // not a name clash: the folder fails
     }

@@ -27,12 +27,14 @@ class Encoder {
     // Up to two bytes and their count, for each code unit; 0 = not looked up.
     using Table = std::array<uint32_t, 0x10000>;
     uint32_t AnsiOf(char16_t c);
+    bool PairsEncode();
     void NonAscii(std::u16string_view line, size_t from, std::string& out);
 
     bool utf8_;
     std::unique_ptr<Table> ansi_;
     std::array<char16_t, 256> singleByte_{};  // what each byte alone decodes to
-    bool pairsEncode_ = false;                // the code page holds characters beyond U+FFFF
+    bool singleBytesKnown_ = false;
+    int pairsEncode_ = -1;  // characters beyond U+FFFF encode: 1 yes, 0 no, -1 not asked yet
 };
 
 // Writes the lines (each with CR LF, after the UTF-8 byte-order mark when

@@ -43,7 +43,7 @@ std::string Utf8(const std::u16string& s) {
 
 std::string Show(const Lines& lines) {
     std::string r;
-    for (const auto& l : lines) r += "[" + Utf8(l) + "]";
+    for (const auto& l : lines) ((r += '[') += Utf8(l)) += ']';
     return r;
 }
 
@@ -349,7 +349,11 @@ TEST(Writer, BufferGrowsInBlocksOfAThousand) {
     } steps[] = {{1, 1000}, {1000, 1000}, {1001, 2000}, {2000, 2000}, {2001, 3000}};
     int32_t sent = 0;
     for (const auto& s : steps) {
-        for (; sent < s.lines; ++sent) d->SendMem(u"pt " + IntToText(sent) + u" 0");
+        for (; sent < s.lines; ++sent) {
+            std::u16string line = u"pt ";
+            (line += IntToText(sent)) += u" 0";
+            d->SendMem(line);
+        }
         EXPECT_EQ(d->t_MemN, s.lines);
         EXPECT_EQ(d->t_Mem.size(), s.length) << s.lines;
     }
@@ -438,6 +442,8 @@ TEST_F(SaveTest, BytesInBothEncodings) {
         {"japanese", u"日本語ｱ〜", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xEF\xBD\xB1\xE3\x80\x9C",
          "\x93\xFA\x96\x7B\x8C\xEA\xB1?"},
         {"full-width tilde", u"\uFF5E", "\xEF\xBD\x9E", "\x81\x60"},
+        // Held twice by the code page: written as the IBM extension (FA-FC).
+        {"IBM extensions", u"纊ⅰ", "\xE7\xBA\x8A\xE2\x85\xB0", "\xFA\x5C\xFA\x40"},
         {"not in the code page", u"é€", "\xC3\xA9\xE2\x82\xAC", "??"},
         {"surrogate pair", u"a\U0001F600b",
          "a\xF0\x9F\x98\x80"
@@ -460,7 +466,8 @@ TEST_F(SaveTest, BytesInBothEncodings) {
             d->S_Comment(c.text);
             d->S_Ten(1, 2);
             ASSERT_TRUE(d->SaveTempFile(fn)) << c.name;
-            const std::string body = "h#" + (utf8 ? c.utf8 : c.ansi) + "\r\npt 1 2\r\n";
+            std::string body = "h#";
+            (body += utf8 ? c.utf8 : c.ansi) += "\r\npt 1 2\r\n";
             EXPECT_EQ(Bytes(fn), (utf8 ? "\xEF\xBB\xBF" : "") + body) << c.name << " utf8=" << utf8;
         }
     }

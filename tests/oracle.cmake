@@ -19,3 +19,15 @@ if(NOT CMAKE_CROSSCOMPILING AND TARGET walk-driver)
                      $<TARGET_FILE:walk-driver> --seeds 40)
   endif()
 endif()
+# The same for the command writer: writer_driver runs operation files, and
+# oracle/writer_model.py says what the buffer and the saved files must hold.
+if(NOT CMAKE_CROSSCOMPILING)
+  add_executable(writer_driver ${CMAKE_CURRENT_SOURCE_DIR}/writer_driver.cpp)
+  target_link_libraries(writer_driver PRIVATE jw_hostdata)
+  find_package(Python3 COMPONENTS Interpreter)
+  if(Python3_Interpreter_FOUND)
+    add_test(NAME writer_oracle_diff
+             COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/oracle/writer_diff_test.py
+                     $<TARGET_FILE:writer_driver> --seeds 20)
+  endif()
+endif()

@@ -18,13 +18,6 @@ constexpr bool IsDigit(char16_t c) {
     return c >= u'0' && c <= u'9';
 }
 
-int HexValue(char16_t c) {
-    if (c >= u'0' && c <= u'9') return c - u'0';
-    if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-    return -1;
-}
-
 std::u16string Ascii(const char* s) {
     std::u16string r;
     for (; *s; ++s) r.push_back(static_cast<char16_t>(static_cast<unsigned char>(*s)));
@@ -73,7 +66,7 @@ int32_t TextToInt(std::u16string_view text) {
         if (digits == 0 || digits > 8) return 0;
         uint32_t v = 0;
         for (; i < n; ++i) {
-            const int h = HexValue(text[i]);
+            const int32_t h = HexDigitValue(text[i]);
             if (h < 0) return 0;
             v = (v << 4) | static_cast<uint32_t>(h);
         }

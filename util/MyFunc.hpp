@@ -56,6 +56,20 @@ bool RemoveFile(const std::u16string& fileName);
 // false elsewhere unless a test holds it through EscapeSeam).
 bool EscapePressed();
 
+// The value 0 to 15 of a hexadecimal digit in either case; -1 for any other
+// code unit.
+constexpr int32_t HexDigitValue(char16_t c) {
+    if (c >= u'0' && c <= u'9') return c - u'0';
+    if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+    if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+    return -1;
+}
+
+// The uppercase hexadecimal digit of the low four bits of `value`.
+constexpr char16_t HexDigitChar(int32_t value) {
+    return u"0123456789ABCDEF"[value & 15];
+}
+
 constexpr int32_t MakeRGB(int32_t r, int32_t g, int32_t b) {
     return r + 256 * g + 65536 * b;
 }

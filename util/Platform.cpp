@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "util/Handle.hpp"
+
 #ifdef _WIN32
 #include <windows.h>
 // windows.h maps ReplaceFile to ReplaceFileW, which would rename ours.
@@ -151,9 +153,11 @@ bool DeleteFileAt(const std::u16string& path) {
 
 bool ReadWholeFile(const std::u16string& path, std::string& out) {
     out.clear();
-    HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
+    const UniqueFileHandle file(CreateFileW(Wide(path).c_str(), GENERIC_READ,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return false;
+    const HANDLE h = file.get();
     LARGE_INTEGER size{};
     bool ok = GetFileSizeEx(h, &size) != 0;
     if (ok) {
@@ -168,15 +172,15 @@ bool ReadWholeFile(const std::u16string& path, std::string& out) {
         }
         out.resize(done);
     }
-    CloseHandle(h);
     if (!ok) out.clear();
     return ok;
 }
 
 bool WriteWholeFile(const std::u16string& path, std::string_view bytes) {
-    HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
+    UniqueFileHandle file(CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return false;
+    const HANDLE h = file.get();
     bool ok = true;
     size_t done = 0;
     while (ok && done < bytes.size()) {
@@ -185,7 +189,8 @@ bool WriteWholeFile(const std::u16string& path, std::string_view bytes) {
         ok = WriteFile(h, bytes.data() + done, want, &put, nullptr) != 0 && put > 0;
         done += put;
     }
-    ok = CloseHandle(h) != 0 && ok;
+    // Closing can still fail to write: its result counts.
+    ok = CloseHandle(file.release()) != 0 && ok;
     return ok;
 }
 
@@ -346,8 +351,9 @@ bool DeleteFileAt(const std::u16string& path) {
 
 bool ReadWholeFile(const std::u16string& path, std::string& out) {
     out.clear();
-    FILE* f = std::fopen(Native(path).c_str(), "rb");
-    if (f == nullptr) return false;
+    const UniqueFile file(std::fopen(Native(path).c_str(), "rb"));
+    if (!file) return false;
+    FILE* const f = file.get();
     struct stat st {};
     if (fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode))
         out.reserve(static_cast<size_t>(st.st_size));
@@ -361,17 +367,17 @@ bool ReadWholeFile(const std::u16string& path, std::string& out) {
             break;
         }
     }
-    std::fclose(f);
     if (!ok) out.clear();
     return ok;
 }
 
 bool WriteWholeFile(const std::u16string& path, std::string_view bytes) {
-    FILE* f = std::fopen(Native(path).c_str(), "wb");
-    if (f == nullptr) return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = std::fflush(f) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
+    UniqueFile file(std::fopen(Native(path).c_str(), "wb"));
+    if (!file) return false;
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
+    ok = std::fflush(file.get()) == 0 && ok;
+    // Closing can still fail to write: its result counts.
+    ok = std::fclose(file.release()) == 0 && ok;
     return ok;
 }
 
