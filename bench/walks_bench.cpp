@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -23,10 +24,24 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+// Processor time of this process: the machine the benchmarks run on may be
+// shared, and wall time then measures the neighbours too.
+struct Clock {
+    using time_point = double;
+    static double now() {
+#if defined(__linux__)
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+#else
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+#endif
+    }
+};
 
-double Seconds(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double>(b - a).count();
+double Seconds(double a, double b) {
+    return b - a;
 }
 
 // Peak resident memory of this process so far, in bytes (VmHWM).
@@ -122,14 +137,16 @@ void Report(const char* name, const Figures& best, const Figures& mem, int runs)
     std::printf("walks_bench %s\n", name);
     std::printf("  %d entities, %d lines written, saved file %.1f MB\n", best.entities, best.lines,
                 mb);
-    std::printf("  best of %d runs: read %.3f s, S_EntAllp %.3f s, SaveTempFile %.3f s; "
-                "walk + save %.3f s = %.2f x read\n",
-                runs, best.read, best.walk, best.save, best.walk + best.save,
-                (best.walk + best.save) / best.read);
-    std::printf("  peak memory: %.1f MB after reading, %.1f MB after saving; walk + save added "
-                "%.1f MB (%.2f x saved file)\n",
-                static_cast<double>(mem.peakAfterRead) / 1e6,
-                static_cast<double>(mem.peakAfterSave) / 1e6, added, added / mb);
+    std::printf(
+        "  processor time, best of %d runs: read %.3f s, S_EntAllp %.3f s, SaveTempFile %.3f s; "
+        "walk + save %.3f s = %.2f x read\n",
+        runs, best.read, best.walk, best.save, best.walk + best.save,
+        (best.walk + best.save) / best.read);
+    std::printf(
+        "  peak memory: %.1f MB after reading, %.1f MB after saving; walk + save added "
+        "%.1f MB (%.2f x saved file)\n",
+        static_cast<double>(mem.peakAfterRead) / 1e6, static_cast<double>(mem.peakAfterSave) / 1e6,
+        added, added / mb);
 }
 
 void Bench(const char* name, const std::u16string& path, bool polylines) {
