@@ -7,6 +7,8 @@
 #   ./build.sh bench         optimised build, generate the large drawings, run
 #                            the benchmarks
 #   ./build.sh fuzz [SECS]   build and run the reader's fuzz target
+#   ./build.sh dist          build the release exe and write
+#                            dist/jwcount-<version>.zip
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$PWD
@@ -173,10 +175,30 @@ cmd_fuzz() {
     -artifact_prefix=build/fuzz/ build/fuzz/corpus fuzz/corpus
 }
 
+# The release: the cross build's jwcount.exe (static, stripped, with version
+# information) and the zip made from it, copied to dist/.
+cmd_dist() {
+  need_pkgs cmake make g++-mingw-w64-x86-64-posix python3
+  local version
+  version=$(sed -n 's/^project(jwcount VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+  log "release build (MinGW-w64), version $version"
+  # The zip's entries carry the time of the last commit (1980 outside git).
+  SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null || echo 0)
+  export SOURCE_DATE_EPOCH
+  rm -f "build/windows/dist/jwcount-$version.zip"
+  configure_build windows jwcount jwcount_zip
+  mkdir -p dist
+  cp "build/windows/dist/jwcount-$version.zip" dist/
+  log "DLLs jwcount.exe imports"
+  x86_64-w64-mingw32-objdump -p build/windows/app/jwcount.exe | grep 'DLL Name'
+  log "written: dist/jwcount-$version.zip"
+}
+
 case "${1:-}" in
   test) shift; cmd_test "$@" ;;
   run) shift; cmd_run "$@" ;;
   bench) shift; cmd_bench "$@" ;;
   fuzz) shift; cmd_fuzz "$@" ;;
-  *) sed -n '2,10p' "$0"; exit 2 ;;
+  dist) shift; cmd_dist "$@" ;;
+  *) sed -n '2,11p' "$0"; exit 2 ;;
 esac

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "hostdata/EntityKinds.hpp"
 #include "util/MyFunc.hpp"
 
 namespace jw::app {
@@ -46,59 +47,6 @@ class Counts {
   private:
     int32_t rows_;
     std::vector<int32_t> n_;
-};
-
-template <typename T>
-const TJwwEntAttr* AttrAt(const std::vector<T>& list, int32_t count, int32_t no) {
-    if (no < 0 || no >= count || static_cast<size_t>(no) >= list.size()) return nullptr;
-    return &list[static_cast<size_t>(no)].att;
-}
-
-// The attributes of an order entry's entity, or nullptr when the entry names
-// none; the same lookup as TJGdata::EntAttrOf, kept here so that the count
-// loop makes no call per entity.
-class AttrLookup {
-  public:
-    explicit AttrLookup(const TJGdata& JG) : JG_(JG) {}
-    const TJwwEntAttr* operator()(const TJwwEntNo& e) const {
-        switch (e.yn) {
-            case kKindLine:
-                return AttrAt(JG_.EntLine, JG_.EntLineN, e.no);
-            case kKindCircle:
-                return AttrAt(JG_.EntCirc, JG_.EntCircN, e.no);
-            case kKindArc:
-                return AttrAt(JG_.EntArc, JG_.EntArcN, e.no);
-            case kKindText:
-                return AttrAt(JG_.EntText, JG_.EntTextN, e.no);
-            case kKindPoint:
-                return AttrAt(JG_.EntPnt, JG_.EntPntN, e.no);
-            case kKindMark:
-                return AttrAt(JG_.EntMark, JG_.EntMarkN, e.no);
-            case kKindDim:
-                return AttrAt(JG_.EntDim, JG_.EntDimN, e.no);
-            case kKindBlock:
-                return AttrAt(JG_.EntBlk, JG_.EntBlkN, e.no);
-            case kKindSld2:
-                return AttrAt(JG_.EntSld2, JG_.EntSld2N, e.no);
-            case kKindSld3:
-                return AttrAt(JG_.EntSld3, JG_.EntSld3N, e.no);
-            case kKindSld4:
-                return AttrAt(JG_.EntSld4, JG_.EntSld4N, e.no);
-            case kKindSldC:
-                return AttrAt(JG_.EntSldC, JG_.EntSldCN, e.no);
-            case kKindSldE:
-                return AttrAt(JG_.EntSldE, JG_.EntSldEN, e.no);
-            case kKindSldO:
-                return AttrAt(JG_.EntSldO, JG_.EntSldON, e.no);
-            case kKindSldG:
-                return AttrAt(JG_.EntSldG, JG_.EntSldGN, e.no);
-            default:
-                return nullptr;
-        }
-    }
-
-  private:
-    const TJGdata& JG_;
 };
 
 void ShowStatus(const TCountView& view, std::u16string_view text) {
@@ -241,7 +189,6 @@ void CountElements(const TJGdata& JG, TCountView& view) {
     const int32_t stored = static_cast<int32_t>(
         std::min<size_t>(JG.EntNo.size(), static_cast<size_t>(std::max<int32_t>(total, 0))));
     const std::u16string ofTotal = IntToText(total);
-    const AttrLookup attrOf(JG);
     for (int32_t first = 0; first < stored; first += kPollEvery) {
         std::u16string progress = u"要素数カウント中(ESC:中断)：";
         progress += IntToText(first + 1);
@@ -254,7 +201,7 @@ void CountElements(const TJGdata& JG, TCountView& view) {
         for (int32_t m = first; m < last; ++m) {
             const TJwwEntNo& e = JG.EntNo[static_cast<size_t>(m)];
             const int32_t col = KindColumn(e.yn);
-            const TJwwEntAttr* at = attrOf(e);
+            const TJwwEntAttr* at = kinds::AttrOf(JG, e);
             if (col == 0 || at == nullptr) continue;
             if (static_cast<uint32_t>(at->LGrp) < 16 && static_cast<uint32_t>(at->Lay) < 16) {
                 ++sg1.At(at->LGrp * kGroupBlock + at->Lay + 1, col);

@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "hostdata/EntityKinds.hpp"
 #include "hostdata/JwwGaibu.hpp"
+#include "tests/store_digest.hpp"
 
 namespace {
 
@@ -14,17 +16,9 @@ void Check(bool ok) {
     if (!ok) std::abort();
 }
 
-int32_t KindCount(const jw::TJGdata& d, int32_t yn) {
-    const int32_t counts[16] = {0,          d.EntLineN,  d.EntCircN,  d.EntArcN,  d.EntTextN,
-                                d.EntPntN,  d.EntMarkN,  d.EntDimN,   d.EntBlkN,  d.EntSld2N,
-                                d.EntSld3N, d.EntSld4N,  d.EntSldCN, d.EntSldEN, d.EntSldON,
-                                d.EntSldGN};
-    return yn >= 1 && yn <= 15 ? counts[yn] : -1;
-}
-
 void CheckInvariants(const jw::TJGdata& d) {
     int32_t sum = 0;
-    for (int32_t k = 1; k <= 15; ++k) sum += KindCount(d, k);
+    for (int32_t k = 1; k <= 15; ++k) sum += jw::kinds::KindCount(d, k);
     Check(sum == d.EntN);
     Check(d.EntNo.size() % 1000 == 0 && d.EntNo.size() >= static_cast<size_t>(d.EntN));
     Check(d.EntNo.size() < static_cast<size_t>(d.EntN) + 1000);
@@ -38,24 +32,8 @@ void CheckInvariants(const jw::TJGdata& d) {
         Check(a.LGrp >= 0 && a.LGrp <= 15 && a.Lay >= 0 && a.Lay <= 15);
         Check(a.Attr >= 0 && a.Attr <= 31);
     }
-    for (int32_t k = 1; k <= 15; ++k) Check(seen[k] == KindCount(d, k));
+    for (int32_t k = 1; k <= 15; ++k) Check(seen[k] == jw::kinds::KindCount(d, k));
     Check(d.IPoints.size() == 100 && d.LayName.size() == 256 && d.LGrpName.size() == 16);
-}
-
-bool SameStore(const jw::TJGdata& a, const jw::TJGdata& b) {
-    if (a.EntN != b.EntN || a.MojiCode != b.MojiCode || a.ZumenFile != b.ZumenFile ||
-        a.IPointN != b.IPointN || a.CurFont != b.CurFont || a.RGB != b.RGB)
-        return false;
-    for (int32_t k = 1; k <= 15; ++k)
-        if (KindCount(a, k) != KindCount(b, k)) return false;
-    for (int32_t i = 0; i < a.EntTextN; ++i)
-        if (a.EntText[static_cast<size_t>(i)].st != b.EntText[static_cast<size_t>(i)].st)
-            return false;
-    for (size_t i = 0; i < 256; ++i)
-        if (a.LayName[i] != b.LayName[i]) return false;
-    const auto sa = a.State(), sb = b.State();
-    return sa.Font == sb.Font && sa.Attr == sb.Attr && sa.CrvNo == sb.CrvNo &&
-           sa.IPNo == sb.IPNo && sa.Col == sb.Col && sa.DimFl == sb.DimFl;
 }
 
 }  // namespace
@@ -70,10 +48,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t block = size == 0 ? 1 : 1 + data[size - 1] % 64;
     jw::TJGdata pieces;
     pieces.ReadTempText(bytes, block);
-    Check(SameStore(whole, pieces));
+    Check(jw::testing::Digest(whole) == jw::testing::Digest(pieces));
 
-    // DataInit after a read returns to the created state.
+    // DataInit after a read returns to the created state, RGB aside.
     whole.DataInit();
-    Check(whole.EntN == 0 && whole.EntLine.empty() && whole.State().Attr == 0);
+    jw::TJGdata fresh;
+    fresh.RGB = whole.RGB;
+    Check(jw::testing::Digest(whole) == jw::testing::Digest(fresh));
     return 0;
 }

@@ -139,7 +139,7 @@ enum : int32_t {
     kKindSldG = 15,
 };
 
-class TempFileReader;  // hostdata/JwwGaibu.cpp: the decoder, tokenizer and keyword rules
+class TempFileReader;  // the temp-file reader (hostdata/TempReader.hpp)
 
 class TJGdata {
   public:
@@ -157,8 +157,11 @@ class TJGdata {
     void S_Init();
 
     // Loads the temp file and reads every line. Returns true when the file
-    // was read, false when it is missing or cannot be read (the store is then
-    // left as it was and MojiCode is false).
+    // was read to its end. Returns false, with MojiCode false and nothing of
+    // the file in the store, when it is missing or cannot be read: a failure
+    // before the first line leaves the store as it was; a failure part-way
+    // returns the store to its created state (DataInit), RGB keeping the
+    // values it had before the call.
     bool OpenTempFile(const std::u16string& fn);
 
     // The same reading from bytes in memory, as OpenTempFile does once the
@@ -307,42 +310,45 @@ class TJGdata {
     // that matches.
     void ReadTempLine(std::u16string_view line);
 
-    bool w_FlgLGrp = true, w_FlgLay = true, w_FlgCol = true, w_FlgLtp = true, w_FlgWid = true,
-         w_FlgMjs = true, w_FlgMbs = true, w_FlgFont = true, w_FlgPCol = true, w_FlgSCol = true;
-    int32_t w_IPNo = 0;
-    int32_t w_LGrp = 0, w_Lay = 0;
-    int32_t w_Col = 1, w_Ltp = 1, w_Wid = 0;
-    int32_t w_Mjs = 1;
-    double w_MjsW = 2.0, w_MjsH = 2.0, w_MjsD = 0.0;
-    int32_t w_MjsC = 1;
-    int32_t w_Mbs = 0;
+    // The defaults of these fields and of the public ones below are set in
+    // one place, DataInit (the writer's part through S_Init), which the
+    // constructor runs.
+    bool w_FlgLGrp{}, w_FlgLay{}, w_FlgCol{}, w_FlgLtp{}, w_FlgWid{}, w_FlgMjs{}, w_FlgMbs{},
+        w_FlgFont{}, w_FlgPCol{}, w_FlgSCol{};
+    int32_t w_IPNo{};
+    int32_t w_LGrp{}, w_Lay{};
+    int32_t w_Col{}, w_Ltp{}, w_Wid{};
+    int32_t w_Mjs{};
+    double w_MjsW{}, w_MjsH{}, w_MjsD{};
+    int32_t w_MjsC{};
+    int32_t w_Mbs{};
     std::u16string w_Font;
-    int32_t w_Attr = 0;
-    int32_t w_CrvNo = 0;
-    bool w_CrvFl = false;
-    bool w_DimFl = false;
-    int32_t w_PtCol = 1;
-    int32_t w_SlCol = 0;
+    int32_t w_Attr{};
+    int32_t w_CrvNo{};
+    bool w_CrvFl{};
+    bool w_DimFl{};
+    int32_t w_PtCol{};
+    int32_t w_SlCol{};
 
   public:
-    bool MojiCode = false;
-    double Jikukaku = 0.0;
+    bool MojiCode{};
+    double Jikukaku{};
     std::u16string ZumenFile;
     std::array<double, 16> LGrpScale{};
-    double ZumenXsize = 1189.0, ZumenYsize = 841.0;
+    double ZumenXsize{}, ZumenYsize{};
     std::array<TJwwMojisyu, 11> Mojisyu{};  // indexes 1 to 10; 0 unused
-    std::array<int32_t, 356> RGB{};
-    bool Zusun = false;
-    double AreaX1 = 0, AreaY1 = 0, AreaX2 = 0, AreaY2 = 0;
-    int32_t CurLGrp = 0, CurLay = 0;
-    int32_t CurCol = 1, CurLtp = 1, CurWid = 0;
-    int32_t CurMjs = 1;
-    double CurMjsW = 2.0, CurMjsH = 2.0, CurMjsD = 0.0;
-    int32_t CurMjsC = 1;
+    std::array<int32_t, 356> RGB{};         // 0 when created; DataInit leaves it alone
+    bool Zusun{};
+    double AreaX1{}, AreaY1{}, AreaX2{}, AreaY2{};
+    int32_t CurLGrp{}, CurLay{};
+    int32_t CurCol{}, CurLtp{}, CurWid{};
+    int32_t CurMjs{};
+    double CurMjsW{}, CurMjsH{}, CurMjsD{};
+    int32_t CurMjsC{};
     std::u16string CurFont;
     std::vector<TJwwIndPoint> IPoints;
     int32_t IPointN = 0;
-    bool WidF = false;
+    bool WidF{};
     std::vector<int32_t> LGrpStat;
     std::vector<std::u16string> LGrpName;
     std::vector<int32_t> LayStat;

@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "hostdata/EntityKinds.hpp"
 #include "hostdata/JwwGaibu.hpp"
 #include "util/MyFunc.hpp"
 
@@ -23,10 +24,11 @@ int32_t Arg(int32_t a, int32_t own) {
     return a == -1 ? own : a;
 }
 
-// Element `i` of a kind's list, or nullptr when `i` names no stored element.
-template <class T>
-const T* Element(const std::vector<T>& list, int32_t count, int32_t i) {
-    if (i < 0 || i >= count || static_cast<size_t>(i) >= list.size()) return nullptr;
+// Element `i` of kind K's list, or nullptr when `i` names no stored element.
+template <int32_t K>
+const kinds::Record<K>* Element(const TJGdata& d, int32_t i) {
+    const auto& list = kinds::List<K>(d);
+    if (i < 0 || i >= kinds::Count<K>(d) || static_cast<size_t>(i) >= list.size()) return nullptr;
     return &list[static_cast<size_t>(i)];
 }
 
@@ -79,41 +81,42 @@ struct WalkArgs {
     int32_t lgrp, lay, col, ltp, wid, textCol, textSet, rgb;
 };
 
-// The one place where a walk turns an order-list entry into its command.
+// The re-emission command of each kind, reached through the kind table.
 // Lines are the caller's (the two walks treat them differently); block
-// references and unknown kinds write nothing.
+// references are never written, and a code that is no kind writes nothing.
 void EmitOther(TJGdata& d, const TJwwEntNo& e, const WalkArgs& a) {
     const int32_t i = e.no;
-    switch (e.yn) {
-        case kKindCircle:
-            return d.S_EntCircle(i, a.lgrp, a.lay, a.col, a.ltp, a.wid);
-        case kKindArc:
-            return d.S_EntArc(i, a.lgrp, a.lay, a.col, a.ltp, a.wid);
-        case kKindText:
-            return d.S_EntText(i, a.lgrp, a.lay, a.textCol, a.textSet);
-        case kKindPoint:
-            return d.S_EntTen(i, a.lgrp, a.lay, a.col, a.wid);
-        case kKindMark:
-            return d.S_EntMark(i, a.lgrp, a.lay, a.col, a.wid);
-        case kKindDim:
-            return d.S_EntDim(i, a.lgrp, a.lay, a.col, a.ltp, a.wid, a.textCol, a.textSet);
-        case kKindSld2:
-            return d.S_EntSolid2(i, a.lgrp, a.lay, a.col, a.rgb, a.wid);
-        case kKindSld3:
-            return d.S_EntSolid3(i, a.lgrp, a.lay, a.col, a.rgb);
-        case kKindSld4:
-            return d.S_EntSolid4(i, a.lgrp, a.lay, a.col, a.rgb);
-        case kKindSldC:
-            return d.S_EntSolidC(i, a.lgrp, a.lay, a.col, a.rgb);
-        case kKindSldE:
-            return d.S_EntSolidD(i, a.lgrp, a.lay, a.col, a.rgb, a.wid);
-        case kKindSldO:
-            return d.S_EntSolidO(i, a.lgrp, a.lay, a.col, a.rgb);
-        case kKindSldG:
-            return d.S_EntSolidG(i, a.lgrp, a.lay, a.col, a.rgb);
-        default:
-            return;  // block references are never written
-    }
+    kinds::VisitKind(e.yn, false, [&](auto kind) {
+        constexpr int32_t k = kind();
+        if constexpr (k == kKindCircle) {
+            d.S_EntCircle(i, a.lgrp, a.lay, a.col, a.ltp, a.wid);
+        } else if constexpr (k == kKindArc) {
+            d.S_EntArc(i, a.lgrp, a.lay, a.col, a.ltp, a.wid);
+        } else if constexpr (k == kKindText) {
+            d.S_EntText(i, a.lgrp, a.lay, a.textCol, a.textSet);
+        } else if constexpr (k == kKindPoint) {
+            d.S_EntTen(i, a.lgrp, a.lay, a.col, a.wid);
+        } else if constexpr (k == kKindMark) {
+            d.S_EntMark(i, a.lgrp, a.lay, a.col, a.wid);
+        } else if constexpr (k == kKindDim) {
+            d.S_EntDim(i, a.lgrp, a.lay, a.col, a.ltp, a.wid, a.textCol, a.textSet);
+        } else if constexpr (k == kKindSld2) {
+            d.S_EntSolid2(i, a.lgrp, a.lay, a.col, a.rgb, a.wid);
+        } else if constexpr (k == kKindSld3) {
+            d.S_EntSolid3(i, a.lgrp, a.lay, a.col, a.rgb);
+        } else if constexpr (k == kKindSld4) {
+            d.S_EntSolid4(i, a.lgrp, a.lay, a.col, a.rgb);
+        } else if constexpr (k == kKindSldC) {
+            d.S_EntSolidC(i, a.lgrp, a.lay, a.col, a.rgb);
+        } else if constexpr (k == kKindSldE) {
+            d.S_EntSolidD(i, a.lgrp, a.lay, a.col, a.rgb, a.wid);
+        } else if constexpr (k == kKindSldO) {
+            d.S_EntSolidO(i, a.lgrp, a.lay, a.col, a.rgb);
+        } else if constexpr (k == kKindSldG) {
+            d.S_EntSolidG(i, a.lgrp, a.lay, a.col, a.rgb);
+        }
+        return true;
+    });
 }
 
 // Entries the walks visit: EntN, within what EntNo holds.
@@ -125,7 +128,7 @@ int32_t Entries(const TJGdata& d) {
 }  // namespace
 
 void TJGdata::S_EntLine(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5) {
-    const TJwwEntLine* e = Element(EntLine, EntLineN, i);
+    const TJwwEntLine* e = Element<kKindLine>(*this, i);
     if (e == nullptr) return;
     Layers(*this, e->att, a1, a2);
     S_Col(Arg(a3, e->att.Col), 0);
@@ -136,7 +139,7 @@ void TJGdata::S_EntLine(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a
 
 void TJGdata::S_EntLine(int32_t i, int32_t j, int32_t& cn, int32_t a1, int32_t a2, int32_t a3,
                         int32_t a4, int32_t a5) {
-    const TJwwEntLine* e = Element(EntLine, EntLineN, i);
+    const TJwwEntLine* e = Element<kKindLine>(*this, i);
     if (e == nullptr) return;
     Layers(*this, e->att, a1, a2);
     S_Col(Arg(a3, e->att.Col), 0);
@@ -155,7 +158,7 @@ void TJGdata::S_EntLine(int32_t i, int32_t j, int32_t& cn, int32_t a1, int32_t a
     if (cn > 0 && next >= 0 && next < Entries(*this)) {
         const TJwwEntNo& n = EntNo[static_cast<size_t>(next)];
         if (n.yn == kKindLine) {
-            const TJwwEntLine* following = Element(EntLine, EntLineN, n.no);
+            const TJwwEntLine* following = Element<kKindLine>(*this, n.no);
             if (following != nullptr && following->CrvNo == cn) return;
         }
     }
@@ -164,7 +167,7 @@ void TJGdata::S_EntLine(int32_t i, int32_t j, int32_t& cn, int32_t a1, int32_t a
 }
 
 void TJGdata::S_EntCircle(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5) {
-    const TJwwEntCircle* e = Element(EntCirc, EntCircN, i);
+    const TJwwEntCircle* e = Element<kKindCircle>(*this, i);
     if (e == nullptr) return;
     Layers(*this, e->att, a1, a2);
     S_Col(Arg(a3, e->att.Col), 0);
@@ -174,7 +177,7 @@ void TJGdata::S_EntCircle(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t
 }
 
 void TJGdata::S_EntArc(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5) {
-    const TJwwEntArc* e = Element(EntArc, EntArcN, i);
+    const TJwwEntArc* e = Element<kKindArc>(*this, i);
     if (e == nullptr) return;
     Layers(*this, e->att, a1, a2);
     S_Col(Arg(a3, e->att.Col), 0);
@@ -184,7 +187,7 @@ void TJGdata::S_EntArc(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a4
 }
 
 void TJGdata::S_EntTen(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a5) {
-    const TJwwEntPnt* e = Element(EntPnt, EntPntN, i);
+    const TJwwEntPnt* e = Element<kKindPoint>(*this, i);
     if (e == nullptr) return;
     Layers(*this, e->att, a1, a2);
     S_PCol(Arg(a3, e->att.Col), 0);
@@ -193,7 +196,7 @@ void TJGdata::S_EntTen(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a5
 }
 
 void TJGdata::S_EntMark(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a5) {
-    const TJwwEntMark* e = Element(EntMark, EntMarkN, i);
+    const TJwwEntMark* e = Element<kKindMark>(*this, i);
     if (e == nullptr) return;
     Layers(*this, e->att, a1, a2);
     S_PCol(Arg(a3, e->att.Col), 0);
@@ -202,7 +205,7 @@ void TJGdata::S_EntMark(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a
 }
 
 void TJGdata::S_EntText(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a4) {
-    const TJwwEntText* e = Element(EntText, EntTextN, i);
+    const TJwwEntText* e = Element<kKindText>(*this, i);
     if (e == nullptr) return;
     Layers(*this, e->att, a1, a2);
     TextKind(*this, *e, a3);
@@ -213,7 +216,7 @@ void TJGdata::S_EntText(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a
 
 void TJGdata::S_EntDim(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5,
                        int32_t a6, int32_t a7) {
-    const TJwwEntDim* e = Element(EntDim, EntDimN, i);
+    const TJwwEntDim* e = Element<kKindDim>(*this, i);
     if (e == nullptr) return;
     const TJwwEntLine& lin = e->lin;
     const TJwwEntText& txt = e->txt;
@@ -230,7 +233,7 @@ void TJGdata::S_EntDim(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a4
 }
 
 void TJGdata::S_EntSolid2(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5) {
-    const TJwwEntSld2* e = Element(EntSld2, EntSld2N, i);
+    const TJwwEntSld2* e = Element<kKindSld2>(*this, i);
     if (e == nullptr) return;
     Layers(*this, e->att, a1, a2);
     SolidColour(*this, e->att, e->Color, a3, a4);
@@ -239,7 +242,7 @@ void TJGdata::S_EntSolid2(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t
 }
 
 void TJGdata::S_EntSolid3(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a4) {
-    const TJwwEntSld3* e = Element(EntSld3, EntSld3N, i);
+    const TJwwEntSld3* e = Element<kKindSld3>(*this, i);
     if (e == nullptr) return;
     Layers(*this, e->att, a1, a2);
     SolidColour(*this, e->att, e->Color, a3, a4);
@@ -247,7 +250,7 @@ void TJGdata::S_EntSolid3(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t
 }
 
 void TJGdata::S_EntSolid4(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a4) {
-    const TJwwEntSld4* e = Element(EntSld4, EntSld4N, i);
+    const TJwwEntSld4* e = Element<kKindSld4>(*this, i);
     if (e == nullptr) return;
     Layers(*this, e->att, a1, a2);
     SolidColour(*this, e->att, e->Color, a3, a4);
@@ -256,7 +259,7 @@ void TJGdata::S_EntSolid4(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t
 }
 
 void TJGdata::S_EntSolidC(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a4) {
-    const TJwwEntSldC* e = Element(EntSldC, EntSldCN, i);
+    const TJwwEntSldC* e = Element<kKindSldC>(*this, i);
     if (e == nullptr) return;
     Layers(*this, e->att, a1, a2);
     SolidColour(*this, e->att, e->Color, a3, a4);
@@ -265,7 +268,7 @@ void TJGdata::S_EntSolidC(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t
 }
 
 void TJGdata::S_EntSolidD(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5) {
-    const TJwwEntSldC* e = Element(EntSldE, EntSldEN, i);
+    const TJwwEntSldC* e = Element<kKindSldE>(*this, i);
     if (e == nullptr) return;
     Layers(*this, e->att, a1, a2);
     SolidColour(*this, e->att, e->Color, a3, a4);
@@ -275,7 +278,7 @@ void TJGdata::S_EntSolidD(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t
 }
 
 void TJGdata::S_EntSolidO(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a4) {
-    const TJwwEntSldD* e = Element(EntSldO, EntSldON, i);
+    const TJwwEntSldD* e = Element<kKindSldO>(*this, i);
     if (e == nullptr) return;
     Layers(*this, e->att, a1, a2);
     SolidColour(*this, e->att, e->Color, a3, a4);
@@ -284,7 +287,7 @@ void TJGdata::S_EntSolidO(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t
 }
 
 void TJGdata::S_EntSolidG(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a4) {
-    const TJwwEntSldD* e = Element(EntSldG, EntSldGN, i);
+    const TJwwEntSldD* e = Element<kKindSldG>(*this, i);
     if (e == nullptr) return;
     Layers(*this, e->att, a1, a2);
     SolidColour(*this, e->att, e->Color, a3, a4);
@@ -340,7 +343,7 @@ void TJGdata::S_EntAllp(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t 
             EmitOther(*this, e, args);
             continue;
         }
-        const TJwwEntLine* line = Element(EntLine, EntLineN, e.no);
+        const TJwwEntLine* line = Element<kKindLine>(*this, e.no);
         if (line != nullptr && line->CrvNo > 0) {
             highest = std::max(highest, line->CrvNo);
             segments.push_back(static_cast<uint64_t>(line->CrvNo) << 32 | static_cast<uint32_t>(p));

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "hostdata/JwwGaibu.hpp"
+#include "tests/store_digest.hpp"
 #include "util/MyFunc.hpp"
 #include "util/Platform.hpp"
 
@@ -30,71 +31,7 @@ Store Read(const std::string& text) {
     return d;
 }
 
-// Everything the reader can change, as one text, to compare two stores.
-std::string Digest(const TJGdata& d) {
-    std::ostringstream o;
-    o.precision(17);
-    auto s = [&](const std::u16string& t) {
-        o << '[';
-        for (char16_t c : t) o << static_cast<unsigned>(c) << ',';
-        o << ']';
-    };
-    auto a = [&](const TJwwEntAttr& x) {
-        o << '(' << x.IPNo << ',' << x.LGrp << ',' << x.Lay << ',' << x.Col << ',' << x.Ltp << ','
-          << x.Wid << ',' << x.Attr << ')';
-    };
-    o << d.MojiCode << ' ' << d.Jikukaku << ' ' << d.ZumenXsize << ' ' << d.ZumenYsize << ' '
-      << d.Zusun << ' ' << d.AreaX1 << ' ' << d.AreaY2 << ' ' << d.CurLGrp << d.CurLay << d.CurCol
-      << d.CurLtp << d.CurWid << d.CurMjs << ' ' << d.IPointN << ' ' << d.WidF << '\n';
-    s(d.ZumenFile);
-    s(d.CurFont);
-    for (double x : d.LGrpScale) o << x << ' ';
-    for (const auto& m : d.Mojisyu) o << m.mw << ' ' << m.mh << ' ' << m.md << ' ' << m.mc << ' ';
-    for (int32_t x : d.RGB) o << x << ' ';
-    for (const auto& n : d.LGrpName) s(n);
-    for (const auto& n : d.LayName) s(n);
-    for (int32_t x : d.LayStat) o << x;
-    for (const auto& p : d.IPoints) o << p.flg << p.x << p.y << p.sta;
-    o << '\n' << d.EntN << ':';
-    for (int32_t i = 0; i < d.EntN; ++i) o << d.EntNo[i].yn << '/' << d.EntNo[i].no << ' ';
-    for (int32_t i = 0; i < d.EntLineN; ++i) {
-        const auto& e = d.EntLine[i];
-        a(e.att);
-        o << e.CrvNo << ' ' << e.x1 << ' ' << e.y1 << ' ' << e.x2 << ' ' << e.y2 << '\n';
-    }
-    for (int32_t i = 0; i < d.EntCircN; ++i) {
-        a(d.EntCirc[i].att);
-        o << d.EntCirc[i].cr << '\n';
-    }
-    for (int32_t i = 0; i < d.EntArcN; ++i) {
-        a(d.EntArc[i].att);
-        o << d.EntArc[i].ka << '\n';
-    }
-    auto text = [&](const TJwwEntText& t) {
-        a(t.att);
-        o << t.no << t.cc << t.cn << ' ' << t.mw << ' ' << t.x1 << ' ' << t.y2;
-        s(t.fo);
-        s(t.st);
-        o << '\n';
-    };
-    for (int32_t i = 0; i < d.EntTextN; ++i) text(d.EntText[i]);
-    for (int32_t i = 0; i < d.EntDimN; ++i) {
-        a(d.EntDim[i].att);
-        a(d.EntDim[i].lin.att);
-        o << d.EntDim[i].lin.x2;
-        text(d.EntDim[i].txt);
-    }
-    for (int32_t i = 0; i < d.EntMarkN; ++i) o << d.EntMark[i].cod << d.EntMark[i].att.Col;
-    for (int32_t i = 0; i < d.EntBlkN; ++i) s(d.EntBlk[i].nam);
-    for (int32_t i = 0; i < d.EntSld2N; ++i) o << d.EntSld2[i].Color << d.EntSld2[i].y2;
-    for (int32_t i = 0; i < d.EntSld4N; ++i) o << d.EntSld4[i].y4;
-    for (int32_t i = 0; i < d.EntSldON; ++i) o << d.EntSldO[i].ri;
-    const TJGdata::WState w = d.State();
-    o << '\n' << w.IPNo << w.LGrp << w.Lay << w.Col << w.Ltp << w.Wid << w.Mjs << w.MjsW << w.MjsC
-      << w.Mbs << w.Attr << w.CrvNo << w.CrvFl << w.DimFl << w.PtCol << w.SlCol;
-    s(w.Font);
-    return o.str();
-}
+using testing::Digest;
 
 std::string Utf16(const std::u16string& t, bool le) {
     std::string r = le ? "\xFF\xFE" : "\xFE\xFF";

@@ -1,0 +1,50 @@
+// Decoding of the temp file's bytes into UTF-16, block by block, into one
+// reused buffer. The result is exactly what util's Utf8Decode / AnsiDecode
+// give for the same lines: valid characters are decoded here (the ANSI ones
+// through a cache filled from AnsiDecode itself), and a line that holds
+// anything else is handed whole to the util decoder.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+namespace jw::reader {
+
+enum class Encoding { Ansi, Utf8, Utf16LE, Utf16BE };
+
+// Decides the encoding by the byte-order mark alone (EF BB BF, FF FE, FE FF;
+// none: ANSI) and returns the mark's length.
+size_t DetectBom(const char* p, size_t len, Encoding& enc);
+
+class TextDecoder {
+  public:
+    TextDecoder() : out_(256) {}
+
+    void SetEncoding(Encoding e) { enc_ = e; }
+    Encoding GetEncoding() const { return enc_; }
+
+    // The length of the part of p[0, len) up to and with its last line feed,
+    // 0 when there is none. A line feed is never part of a multi-byte
+    // character in UTF-8, code page 932 or UTF-16, so a block cut there
+    // decodes as it would within the whole text.
+    size_t CutPoint(const char* p, size_t len) const;
+
+    // Decodes p[0, len) into Text() and returns the number of UTF-16 units.
+    // For UTF-16 an odd last byte is dropped.
+    size_t Decode(const unsigned char* p, size_t len);
+
+    const char16_t* Text() const { return out_.data(); }
+
+  private:
+    void Reserve(size_t units);
+    template <class F>
+    void Fallback(const unsigned char* p, size_t len, size_t& i, size_t& o, size_t& fbIn,
+                  size_t& fbOut, F decode);
+    size_t DecodeUtf8(const unsigned char* p, size_t len);
+    size_t DecodeAnsi(const unsigned char* p, size_t len);
+
+    Encoding enc_ = Encoding::Ansi;
+    std::vector<char16_t> out_;
+};
+
+}  // namespace jw::reader
