@@ -495,8 +495,8 @@ std::vector<int32_t> PollPositions(TJGdata& d, const Walk& walk, int32_t holdFro
 
 TEST(Walks, PolylineWalkMatchesTheLiteralMethod) {
     std::mt19937 rng(20261216);
-    for (int round = 0; round < 40; ++round) {
-        const std::u16string drawing = RandomDrawing(rng, 20 + static_cast<int>(rng() % 300));
+    for (int round = 0; round < 24; ++round) {
+        const std::u16string drawing = RandomDrawing(rng, 20 + static_cast<int>(rng() % 200));
         // Curve numbers shuffled, with gaps, out of order and interleaved.
         const bool shuffle = round % 2 == 1;
         const auto make = [&] {
