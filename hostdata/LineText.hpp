@@ -7,18 +7,25 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
+
+#include "util/MyFunc.hpp"
 
 namespace jw::linetext {
 
 inline void AppendAscii(std::u16string& out, const char* first, const char* last) {
+    char16_t wide[16];
+    size_t n = 0;
+    for (; first != last && n < 16; ++first) wide[n++] = static_cast<char16_t>(*first);
+    out.append(wide, n);
     for (; first != last; ++first) out.push_back(static_cast<char16_t>(*first));
 }
 
 // Decimal digits, "-" in front of a negative value (as IntToText).
 inline void AppendInt(std::u16string& out, int32_t v) {
-    char buf[16];
+    char buf[16] = {};
     const auto r = std::to_chars(buf, buf + sizeof buf, v);
     AppendAscii(out, buf, r.ptr);
 }
@@ -26,18 +33,23 @@ inline void AppendInt(std::u16string& out, int32_t v) {
 // Upper-case hexadecimal, at least one digit; a negative value gives the
 // eight digits of its 32-bit pattern.
 inline void AppendHex(std::u16string& out, int32_t v) {
-    char buf[12];
-    const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<uint32_t>(v), 16);
-    for (char* p = buf; p != r.ptr; ++p) {
-        if (*p >= 'a' && *p <= 'f') *p = static_cast<char>(*p - 'a' + 'A');
-    }
-    AppendAscii(out, buf, r.ptr);
+    const auto bits = static_cast<uint32_t>(v);
+    int shift = 28;
+    while (shift > 0 && (bits >> shift) == 0) shift -= 4;
+    for (; shift >= 0; shift -= 4) out.push_back(HexDigitChar(static_cast<int32_t>(bits >> shift)));
 }
 
 // The general form of FloatToText: at most 15 significant digits, rounded;
 // no trailing zeros and no point without a fraction; fixed notation unless
 // the decimal exponent is 15 or more or below -4, then mantissa, "E" and
 // the exponent. Zero (also -0) is "0"; "." is always the separator.
+//
+// The digits come from the shortest text that reads back as `v` when it has
+// at most 15 significant digits: `v` then lies within half a unit of its last
+// digit (a double's relative spacing is below 2.3e-16, half a unit of the
+// 15th digit at least 5e-16), so rounding to 15 digits gives the same digits.
+// Otherwise (and for subnormal values, whose spacing is coarser) they come
+// from rounding to 15 digits directly.
 inline void AppendReal(std::u16string& out, double v) {
     if (std::isnan(v)) {
         out += u"NAN";
@@ -52,52 +64,65 @@ inline void AppendReal(std::u16string& out, double v) {
         return;
     }
     char buf[40];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 14);
-    // buf: ["-"] d "." 14 digits "e" sign exponent digits
-    const char* p = buf;
-    if (*p == '-') {
-        out.push_back(u'-');
-        ++p;
-    }
-    char digits[15];
+    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+    // buf: ["-"] d ["." digits] "e" sign exponent digits
+    const bool negative = buf[0] == '-';
+    char digits[20];
     int nd = 0;
+    const char* p = buf + (negative ? 1 : 0);
     for (; *p != 'e'; ++p) {
         if (*p != '.') digits[nd++] = *p;
+    }
+    if (nd > 15 || std::fabs(v) < std::numeric_limits<double>::min()) {  // subnormals are coarser
+        r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 14);
+        nd = 0;
+        for (p = buf + (negative ? 1 : 0); *p != 'e'; ++p) {
+            if (*p != '.') digits[nd++] = *p;
+        }
     }
     ++p;  // 'e'
     int exponent = 0;
     std::from_chars(*p == '+' ? p + 1 : p, r.ptr, exponent);
     while (nd > 1 && digits[nd - 1] == '0') --nd;
 
+    char16_t text[48];
+    int n = 0;
+    const auto put = [&](char c) { text[n++] = static_cast<char16_t>(c); };
+    if (negative) put('-');
     if (exponent >= 15 || exponent < -4) {
-        out.push_back(static_cast<char16_t>(digits[0]));
+        put(digits[0]);
         if (nd > 1) {
-            out.push_back(u'.');
-            AppendAscii(out, digits + 1, digits + nd);
+            put('.');
+            for (int k = 1; k < nd; ++k) put(digits[k]);
         }
-        out.push_back(u'E');
-        AppendInt(out, exponent);
+        put('E');
+        char e[8];
+        const auto er = std::to_chars(e, e + sizeof e, exponent);
+        for (const char* q = e; q != er.ptr; ++q) put(*q);
     } else if (exponent < 0) {
-        out += u"0.";
-        out.append(static_cast<size_t>(-exponent - 1), u'0');
-        AppendAscii(out, digits, digits + nd);
+        put('0');
+        put('.');
+        for (int k = 0; k < -exponent - 1; ++k) put('0');
+        for (int k = 0; k < nd; ++k) put(digits[k]);
     } else {
         const int intDigits = exponent + 1;
-        if (nd <= intDigits) {
-            AppendAscii(out, digits, digits + nd);
-            out.append(static_cast<size_t>(intDigits - nd), u'0');
-        } else {
-            AppendAscii(out, digits, digits + intDigits);
-            out.push_back(u'.');
-            AppendAscii(out, digits + intDigits, digits + nd);
+        for (int k = 0; k < intDigits; ++k) put(k < nd ? digits[k] : '0');
+        if (nd > intDigits) {
+            put('.');
+            for (int k = intDigits; k < nd; ++k) put(digits[k]);
         }
     }
+    out.append(text, static_cast<size_t>(n));
 }
 
 // A line under construction: one buffer per thread, reused, so that a line
 // costs one allocation of its exact length when it is copied out.
 inline std::u16string& StartLine(std::u16string_view keyword) {
-    thread_local std::u16string line;
+    thread_local std::u16string line = [] {
+        std::u16string s;
+        s.reserve(256);
+        return s;
+    }();
     line.assign(keyword);
     return line;
 }

@@ -1,4 +1,5 @@
-# Host data exchange: the store, the reader, the writer and the walks.
+# The host data layer: the store, the JWC_TEMP.TXT reader, the command writer and
+# the walks.
 jw_add_test(hostdata_store_test ${CMAKE_CURRENT_SOURCE_DIR}/hostdata_store_test.cpp LIBS jw_hostdata)
 jw_add_test(hostdata_reader_test ${CMAKE_CURRENT_SOURCE_DIR}/hostdata_reader_test.cpp LIBS jw_hostdata)
 jw_add_test(hostdata_writer_test ${CMAKE_CURRENT_SOURCE_DIR}/hostdata_writer_test.cpp LIBS jw_hostdata)

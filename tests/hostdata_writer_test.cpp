@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -393,6 +394,7 @@ TEST(Writer, RealsAreWrittenAsFloatToText) {
         const int e = std::uniform_int_distribution<int>(-20, 20)(rng);
         values.push_back(mant * std::pow(10.0, e));
         values.push_back(std::round(mant * 1000) / 1000);
+        values.push_back(std::bit_cast<double>(rng()));  // anywhere in the range
     }
     for (double v : values) {
         std::u16string got;
