@@ -2,19 +2,8 @@
 
 #include <algorithm>
 
-#include "util/MyFunc.hpp"
 #include "util/Platform.hpp"
-
-#ifdef _WIN32
-#include <windows.h>
-// windows.h maps ReplaceFile to ReplaceFileW, which would rename platform's.
-#undef ReplaceFile
-#else
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#endif
+#include "util/TextFile.hpp"
 
 namespace jw::reply {
 
@@ -133,118 +122,17 @@ void Encoder::Line(std::u16string_view line, std::string& out) {
     out += "\r\n";
 }
 
-namespace {
-
-// A file created new (never an existing one), written in pieces and closed;
-// removed again unless Keep() was called.
-class NewFile {
-  public:
-    explicit NewFile(std::u16string path) : path_(std::move(path)) {
-#ifdef _WIN32
-        const std::wstring w(path_.begin(), path_.end());
-        h_ = CreateFileW(w.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                         nullptr);
-        open_ = h_ != INVALID_HANDLE_VALUE;
-#else
-        fd_ = ::open(platform::Utf8Encode(path_).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                     0666);
-        open_ = fd_ >= 0;
-#endif
-    }
-    ~NewFile() {
-        Close();
-        if (open_ && !keep_) platform::DeleteFileAt(path_);
-    }
-    NewFile(const NewFile&) = delete;
-    NewFile& operator=(const NewFile&) = delete;
-
-    bool IsOpen() const {
-        return open_;
-    }
-    const std::u16string& Path() const {
-        return path_;
-    }
-
-    bool Write(std::string_view bytes) {
-        while (!bytes.empty()) {
-#ifdef _WIN32
-            DWORD put = 0;
-            const auto want = static_cast<DWORD>(std::min<size_t>(bytes.size(), 1u << 30));
-            if (!WriteFile(h_, bytes.data(), want, &put, nullptr) || put == 0) return false;
-#else
-            const ssize_t put = ::write(fd_, bytes.data(), bytes.size());
-            if (put < 0 && errno == EINTR) continue;
-            if (put <= 0) return false;
-#endif
-            bytes.remove_prefix(static_cast<size_t>(put));
-        }
-        return true;
-    }
-
-    // Closes the handle; false when the system reports that the data could
-    // not be written.
-    bool Close() {
-        bool ok = true;
-#ifdef _WIN32
-        if (h_ != INVALID_HANDLE_VALUE) ok = CloseHandle(h_) != 0;
-        h_ = INVALID_HANDLE_VALUE;
-#else
-        if (fd_ >= 0) ok = ::close(fd_) == 0;
-        fd_ = -1;
-#endif
-        return ok;
-    }
-
-    void Keep() {
-        keep_ = true;
-    }
-
-  private:
-    std::u16string path_;
-#ifdef _WIN32
-    HANDLE h_ = INVALID_HANDLE_VALUE;
-#else
-    int fd_ = -1;
-#endif
-    bool open_ = false;
-    bool keep_ = false;
-};
-
-// A temporary file beside `path` with a name that no file has yet.
-std::unique_ptr<NewFile> CreateBeside(const std::u16string& path) {
-    for (int32_t k = 0; k < 100; ++k) {
-        std::u16string name = path;
-        (name += u".tmp") += IntToText(k);
-        auto f = std::make_unique<NewFile>(std::move(name));
-        if (f->IsOpen()) return f;
-        if (!platform::FileExists(f->Path())) break;  // not a name clash: the folder fails
-    }
-    return nullptr;
-}
-
-}  // namespace
-
 bool WriteLines(const std::u16string& path, const std::u16string* lines, size_t count, bool utf8) {
     if (path.empty()) return false;
-    auto file = CreateBeside(path);
-    if (!file) return false;
-
-    constexpr size_t kChunk = 1 << 20;
-    std::string chunk;
-    chunk.reserve(kChunk + 4096);
-    if (utf8) chunk += "\xEF\xBB\xBF";
+    // Encoded a megabyte at a time: the whole text is never held at once.
+    constexpr size_t kPiece = 1 << 20;
     Encoder encoder(utf8);
-    for (size_t k = 0; k < count; ++k) {
-        encoder.Line(lines[k], chunk);
-        if (chunk.size() >= kChunk) {
-            if (!file->Write(chunk)) return false;
-            chunk.clear();
-        }
-    }
-    if (!file->Write(chunk) || !file->Close()) return false;
-    if (!platform::ReplaceFile(file->Path(), path)) return false;
-    file->Keep();
-    return true;
+    size_t k = 0;
+    return SaveFileReplacing(path, [&](std::string& piece) {
+        if (k == 0 && utf8) piece = BomBytes(TextEncoding::Utf8);
+        for (; k < count && piece.size() < kPiece; ++k) encoder.Line(lines[k], piece);
+        return k < count;
+    });
 }
 
 }  // namespace jw::reply

@@ -38,8 +38,8 @@ class Encoder {
 };
 
 // Writes the lines (each with CR LF, after the UTF-8 byte-order mark when
-// utf8) to a temporary file beside `path`, then puts it in place of `path`.
-// False on any failure; `path` is then as it was and the temporary file gone.
+// utf8) through SaveFileReplacing: false on any failure, `path` then as it
+// was.
 bool WriteLines(const std::u16string& path, const std::u16string* lines, size_t count, bool utf8);
 
 }  // namespace jw::reply

@@ -531,13 +531,14 @@ TEST_F(SaveTest, FailureLeavesTheFileAsItWas) {
     EXPECT_FALSE(d->SaveTempFile(Path("JWC_TEMP.TXT")));
     EXPECT_TRUE(fs::is_directory(dir_ / "JWC_TEMP.TXT" / "inner"));
     EXPECT_EQ(Names(), std::vector<std::string>{"JWC_TEMP.TXT"});
-    // An existing file is replaced whole; a leftover temporary name is no obstacle.
+    // An existing file is replaced whole; a temporary file left over from an
+    // earlier run is no obstacle.
     const std::u16string fn = Path("OUT.TXT");
     { std::ofstream(fs::path(fn), std::ios::binary) << "hq\r\nold contents\r\n"; }
-    { std::ofstream(fs::path(fn + u".tmp0"), std::ios::binary) << "someone else's"; }
+    { std::ofstream(fs::path(fn + u".tmp"), std::ios::binary) << "left over"; }
     EXPECT_TRUE(d->SaveTempFile(fn));
     EXPECT_EQ(Bytes(fn), "pt 1 2\r\n");
-    EXPECT_EQ(Bytes(fn + u".tmp0"), "someone else's");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"JWC_TEMP.TXT", "OUT.TXT"}));
 }
 
 // What the writer saves, the reader reads back as the same entities.

@@ -1,5 +1,14 @@
 #include "util/TextFile.hpp"
 
+#include <cstdio>
+#include <utility>
+
+#ifdef _WIN32
+// windows.h (through Handle.hpp) maps ReplaceFile to ReplaceFileW, which
+// would rename the platform's.
+#undef ReplaceFile
+#endif
+
 #include "util/MyFunc.hpp"
 #include "util/Platform.hpp"
 
@@ -118,9 +127,47 @@ std::u16string TempFileBeside(const std::u16string& path) {
     return path + u".tmp";
 }
 
+namespace {
+
+UniqueFile OpenFileWrite(const std::u16string& path) {
+#ifdef _WIN32
+    const std::wstring w(path.begin(), path.end());
+    return UniqueFile(_wfopen(w.c_str(), L"wb"));
+#else
+    return UniqueFile(std::fopen(platform::Utf8Encode(path).c_str(), "wb"));
+#endif
+}
+
+// Writes every piece that `next` gives to `file` and closes it; false when
+// any write or the close fails.
+bool WritePieces(UniqueFile file, const std::function<bool(std::string&)>& next) {
+    std::string piece;
+    bool more = true;
+    bool ok = true;
+    while (ok && more) {
+        piece.clear();
+        more = next(piece);
+        ok = std::fwrite(piece.data(), 1, piece.size(), file.get()) == piece.size();
+    }
+    ok = std::fflush(file.get()) == 0 && ok;
+    // Closing can still fail to write: its result counts.
+    return std::fclose(file.release()) == 0 && ok;
+}
+
+}  // namespace
+
 bool SaveFileReplacing(const std::u16string& path, std::string_view bytes) {
+    return SaveFileReplacing(path, [bytes](std::string& piece) {
+        piece.assign(bytes);
+        return false;
+    });
+}
+
+bool SaveFileReplacing(const std::u16string& path, const std::function<bool(std::string&)>& next) {
     const std::u16string temp = TempFileBeside(path);
-    if (platform::WriteWholeFile(temp, bytes) && platform::ReplaceFile(temp, path)) return true;
+    UniqueFile file = OpenFileWrite(temp);
+    if (!file) return false;
+    if (WritePieces(std::move(file), next) && platform::ReplaceFile(temp, path)) return true;
     if (FileThere(temp)) RemoveFile(temp);
     return false;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -53,6 +54,10 @@ std::u16string TempFileBeside(const std::u16string& path);
 // the file at `path` (if any) stays as it was, the temporary file is
 // removed, and the result is false.
 bool SaveFileReplacing(const std::u16string& path, std::string_view bytes);
+// The same for a file written in pieces, so that its whole text need not be
+// held at once: `next(piece)` fills the empty `piece` with the next bytes
+// and returns false with the last ones.
+bool SaveFileReplacing(const std::u16string& path, const std::function<bool(std::string&)>& next);
 // EncodeLines, then SaveFileReplacing.
 bool SaveTextLines(const std::u16string& path, std::span<const std::u16string> lines,
                    TextEncoding encoding);
