@@ -21,7 +21,7 @@ class TempFileReader {
   public:
     explicit TempFileReader(TJGdata& d) : d_(d) {}
 
-    void SetEncoding(reader::Encoding e) { dec_.SetEncoding(e); }
+    void SetEncoding(TextEncoding e) { dec_.SetEncoding(e); }
     // The input's size in bytes, when known: lets the lists anticipate.
     void SetTotal(size_t bytes) { total_ = bytes; }
     // A NUL ended the text: nothing more is read.

@@ -1,18 +1,20 @@
-// Parts 2.2 and 2.7: the JWC_TEMP.TXT reader: encodings and line ends, the
+// The JWC_TEMP.TXT reader: encodings and line ends, the
 // tokenizer, the keyword rules and the entity records.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
-#include <cstring>
 #include <vector>
 
 #include "hostdata/JwwGaibu.hpp"
+#include "hostdata/TempReader.hpp"
 #include "tests/store_digest.hpp"
 #include "util/MyFunc.hpp"
 #include "util/Platform.hpp"
@@ -178,7 +180,7 @@ TEST(ReaderRules, HeaderLayerAndAttributeLines) {
 TEST(ReaderRules, CirclesArcsPointsMarkersBlocks) {
     Store d = Read(
         "lg1\nly2\nlc3\nlt4\nlw5\n"
-        "ci 1 2 5\n"             // circle
+        "ci 1 2 5\n"              // circle
         "ci 1 2 5 0 90 0.5 30\n"  // arc
         "ci 0 0 5 0 90\n"         // six fields: nothing
         "ci 0 0 10 \n"            // five fields (trailing separator): nothing
@@ -244,7 +246,7 @@ TEST(ReaderRules, TextKeywordsAndTheirCodes) {
 
 TEST(ReaderRules, TextTakesTheColourOfItsKind) {
     Store d = Read(
-        "lc3\ncn2\nch 1 2 3 4 \"a\n"                  // kind 2: Mojisyu[2]
+        "lc3\ncn2\nch 1 2 3 4 \"a\n"                     // kind 2: Mojisyu[2]
         "hcc 1 2 3 4 5 6 7 8 9 4\ncn10\ncv 0 0 1 0 b\n"  // kind 10 after hcc
         "cn0 2 2 0 5\ncc4\ncn$Font\nz2\nhhp3\nct 5 6 0 1 c\n");
     ASSERT_EQ(d->EntTextN, 3);
@@ -311,8 +313,8 @@ TEST(ReaderRules, Dimensions) {
 TEST(ReaderRules, Polylines) {
     Store d = Read(
         "pl\n0 0 1 0\n1 0 2 0\nz1\nhhp2\n2 0 3 0\n#\n3 0 4 0\n"  // three segments, one free
-        "pl\n0 0 1 1\nlc2\n1 1 2 2\n"                             // lc2 ends the polyline
-        "pl\n5 5 6 6\nci 0 0 1\n6 6 7 7\n");                      // so does any entity
+        "pl\n0 0 1 1\nlc2\n1 1 2 2\n"                            // lc2 ends the polyline
+        "pl\n5 5 6 6\nci 0 0 1\n6 6 7 7\n");                     // so does any entity
     const int32_t crv[] = {1, 1, 1, 0, 2, 0, 3, 0};
     ASSERT_EQ(d->EntLineN, 8);
     for (int i = 0; i < 8; ++i) EXPECT_EQ(d->EntLine[i].CrvNo, crv[i]) << i;
@@ -352,14 +354,14 @@ TEST(ReaderRules, PolygonSolids) {
         {"sl 0 0 5 0 0 0", kKindSld3, {0, 0, 5, 0, 0, 0}},
         {"sl 0 0 5 0 5 5", kKindSld3, {0, 0, 5, 0, 5, 5}},
         // Four points, rule by rule.
-        {"sl 1 1 1 1 1 1 5 5", kKindSld2, {1, 1, 5, 5}},       // 1: P1 = P2 = P3
-        {"sl 0 0 5 5 5 5 5 5", kKindSld2, {0, 0, 5, 5}},       // 2: P2 = P3 = P4
-        {"sl 0 0 0 0 5 5 5 5", kKindSld2, {0, 0, 5, 5}},       // 3: P1 = P2, P3 = P4
-        {"sl 0 0 5 0 5 5 0 0", kKindSld3, {0, 0, 5, 0, 5, 5}},  // 4: P4 = P1
-        {"sl 0 0 5 0 5 5 5 0", kKindSld3, {0, 0, 5, 0, 5, 5}},  // 4: P4 = P2
-        {"sl 0 0 5 0 5 0 5 5", kKindSld3, {0, 0, 5, 0, 5, 5}},  // 5: P3 = P2
-        {"sl 0 0 5 0 0 0 5 5", kKindSld3, {0, 0, 5, 0, 5, 5}},  // 5: P3 = P1
-        {"sl 0 0 0 0 5 0 5 5", kKindSld3, {0, 0, 5, 0, 5, 5}},  // 6: P2 = P1
+        {"sl 1 1 1 1 1 1 5 5", kKindSld2, {1, 1, 5, 5}},              // 1: P1 = P2 = P3
+        {"sl 0 0 5 5 5 5 5 5", kKindSld2, {0, 0, 5, 5}},              // 2: P2 = P3 = P4
+        {"sl 0 0 0 0 5 5 5 5", kKindSld2, {0, 0, 5, 5}},              // 3: P1 = P2, P3 = P4
+        {"sl 0 0 5 0 5 5 0 0", kKindSld3, {0, 0, 5, 0, 5, 5}},        // 4: P4 = P1
+        {"sl 0 0 5 0 5 5 5 0", kKindSld3, {0, 0, 5, 0, 5, 5}},        // 4: P4 = P2
+        {"sl 0 0 5 0 5 0 5 5", kKindSld3, {0, 0, 5, 0, 5, 5}},        // 5: P3 = P2
+        {"sl 0 0 5 0 0 0 5 5", kKindSld3, {0, 0, 5, 0, 5, 5}},        // 5: P3 = P1
+        {"sl 0 0 0 0 5 0 5 5", kKindSld3, {0, 0, 5, 0, 5, 5}},        // 6: P2 = P1
         {"sl 0 0 5 0 5 5 0 5", kKindSld4, {0, 0, 5, 0, 5, 5, 0, 5}},  // 7
         // The coincidence boundary.
         {"sl 0 0 1e-13 -1e-13 5 5", kKindSld2, {0, 0, 5, 5}},
@@ -427,12 +429,40 @@ TEST(ReaderRules, RoundSolids) {
 
 // The reader's numbers are exactly TextToFloat's, bit for bit, in every form.
 TEST(ReaderRules, RealsAreExactlyTextToFloat) {
-    std::vector<std::string> nums = {
-        "0", "-0", "+0", "-0.0", "5.", ".5", "-.5", "1e3", "1E-3", "1.5e+2", "-1234.56789012345",
-        "0.1", "0.3", "123456789012345678", "9007199254740993", "9007199254740992",
-        "0.0000000000000000000001", "0.00000000000000000000001", "1.7976931348623157",
-        "12345678901234567890", "00000000000000000001.5", "1,5", "1.2.3", "--1", "+-1", "x",
-        "4.35", "2.675", "0.1234567890123456789", "1e400", "1e-400", "-", "+", "."};
+    std::vector<std::string> nums = {"0",
+                                     "-0",
+                                     "+0",
+                                     "-0.0",
+                                     "5.",
+                                     ".5",
+                                     "-.5",
+                                     "1e3",
+                                     "1E-3",
+                                     "1.5e+2",
+                                     "-1234.56789012345",
+                                     "0.1",
+                                     "0.3",
+                                     "123456789012345678",
+                                     "9007199254740993",
+                                     "9007199254740992",
+                                     "0.0000000000000000000001",
+                                     "0.00000000000000000000001",
+                                     "1.7976931348623157",
+                                     "12345678901234567890",
+                                     "00000000000000000001.5",
+                                     "1,5",
+                                     "1.2.3",
+                                     "--1",
+                                     "+-1",
+                                     "x",
+                                     "4.35",
+                                     "2.675",
+                                     "0.1234567890123456789",
+                                     "1e400",
+                                     "1e-400",
+                                     "-",
+                                     "+",
+                                     "."};
     uint64_t x = 88172645463325252ull;  // xorshift, the same cases on every run
     auto next = [&] {
         x ^= x << 13;
@@ -475,9 +505,13 @@ TEST(ReaderTokenizer, QuotesSeparatorsAndControlCharacters) {
         {"ch\t1\t2 3 4 x", u"x"},
         {"   ch   1 2  3 4   x  ", u"x"},
         {"ch 1 2 3 4 \"a\tb", u"ab"},
-        {"ch 1 2 3 4 a\x01\x1F" "b", u"ab"},
+        {"ch 1 2 3 4 a\x01\x1F"
+         "b",
+         u"ab"},
         {"ch 1 2 3 4 x=y z \"w", u"x=y z \"w"},
-        {"ch 1 2 3 4 a\xE3\x80\x80" "b c", u"a\u3000b"},  // full-width space is not a separator
+        {"ch 1 2 3 4 a\xE3\x80\x80"
+         "b c",
+         u"a\u3000b"},  // full-width space is not a separator
         {"ch 1 2 3 4 \xF0\xA0\x80\x8B", u"\U0002000B"},
         {"ch 1 2 3 4 \"", u""},
         {"ch 1 2 3 4 \"\xE6\x96\x87\xE5\xAD\x97 \xEF\xBD\xB1", u"文字 ｱ"},
@@ -544,8 +578,7 @@ TEST(ReaderEncoding, ByteOrderMarkDecides) {
     nomark.ReadTempText(platform::Utf8Encode(text));
     EXPECT_FALSE(nomark.MojiCode);
     ASSERT_EQ(nomark.EntTextN, 1);
-    EXPECT_EQ(nomark.EntText[0].st,
-              platform::AnsiDecode(platform::Utf8Encode(u"テキスト")));
+    EXPECT_EQ(nomark.EntText[0].st, platform::AnsiDecode(platform::Utf8Encode(u"テキスト")));
 }
 
 TEST(ReaderEncoding, InvalidBytesDecodeAsTheUtilDecodersDo) {
@@ -554,14 +587,16 @@ TEST(ReaderEncoding, InvalidBytesDecodeAsTheUtilDecodersDo) {
         bool utf8;
     };
     const Case cases[] = {
-        {"a\xFF" "b", true},
+        {"a\xFF"
+         "b",
+         true},
         {"\xC3\x28\xE2\x82", true},
-        {"\xED\xA0\x80z", true},        // an encoded surrogate
-        {"\xF4\x90\x80\x80", true},    // beyond U+10FFFF
-        {"\xE0\x80\x80", true},        // overlong
-        {"\x81\x20x", false},          // lead byte, bad trail
+        {"\xED\xA0\x80z", true},     // an encoded surrogate
+        {"\xF4\x90\x80\x80", true},  // beyond U+10FFFF
+        {"\xE0\x80\x80", true},      // overlong
+        {"\x81\x20x", false},        // lead byte, bad trail
         {"\x85\x41\xA0\xFD\xB1", false},
-        {"\x83", false},               // a lead byte at the end of the text
+        {"\x83", false},  // a lead byte at the end of the text
     };
     for (const Case& c : cases) {
         TJGdata d;
@@ -576,13 +611,56 @@ TEST(ReaderEncoding, InvalidBytesDecodeAsTheUtilDecodersDo) {
     }
 }
 
+// Code page 932: a lead byte takes the byte after it as its trail byte, a
+// space, tab, quote or "=" included, but never a line end or NUL, so a stray
+// lead byte changes the fields of its own line only, wherever blocks are cut.
+TEST(ReaderEncoding, StrayLeadBytesKeepTheLines) {
+    struct Case {
+        std::string bytes;
+        int32_t lines, circles;
+        std::u16string text;  // the one text, if any
+    };
+    const Case cases[] = {
+        {"1 2 3\x81 4\n", 0, 0, u""},  // "3・4": three fields
+        {"1 2 3\x81 4 5\n", 1, 0, u""},
+        {"ch 0 0 1 0 \"a\x81\tb\nci 0 0 2\n", 0, 1, u"a・b"},
+        {"ch 0 0 1 0 \"ab\x81\nci 0 0 2\n", 0, 1, u"ab・"},
+        {"ch 0 0 1 0 \"ab\x81\r\nci 0 0 2\r\n", 0, 1, u"ab・"},
+        {"ch 0 0 1 0 \"ab\x81\rci 0 0 2\r", 0, 1, u"ab・"},
+        {std::string("ch 0 0 1 0 \"ab\x81\0", 16) + "\nci 0 0 2\n", 0, 0, u"ab・"},
+        {"ci 0 0 2\nch 0 0 1 0 \"ab\x81", 0, 1, u"ab・"},
+        {"ch 0 0 1 0 \"\x85\x40\x82\xA0\x81\x81\nci 0 0 2\n", 0, 1, u"・あ＝"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.bytes));
+        TJGdata whole;
+        whole.ReadTempText(c.bytes);
+        EXPECT_EQ(whole.EntLineN, c.lines);
+        EXPECT_EQ(whole.EntCircN, c.circles);
+        EXPECT_EQ(whole.EntTextN, c.text.empty() ? 0 : 1);
+        if (whole.EntTextN == 1) {
+            EXPECT_EQ(whole.EntText[0].st, c.text);
+        }
+        for (size_t block = 1; block <= 8; ++block) {
+            TJGdata pieces;
+            pieces.ReadTempText(c.bytes, block);
+            EXPECT_EQ(Digest(pieces), Digest(whole)) << "block " << block;
+        }
+    }
+}
+
 TEST(ReaderEncoding, Utf16OddLengthAndLoneSurrogates) {
-    std::string le = Utf16(u"ch 0 0 1 0 a\xD800" u"b\xDC00\nci 0 0 7", true);
+    std::string le = Utf16(
+        u"ch 0 0 1 0 a\xD800"
+        u"b\xDC00\nci 0 0 7",
+        true);
     le += 'x';  // odd length: the last byte is dropped
     TJGdata d;
     d.ReadTempText(le);
     ASSERT_EQ(d.EntTextN, 1);
-    EXPECT_EQ(d.EntText[0].st, u"a\xD800" u"b\xDC00");
+    EXPECT_EQ(d.EntText[0].st,
+              u"a\xD800"
+              u"b\xDC00");
     ASSERT_EQ(d.EntCircN, 1);
     EXPECT_EQ(d.EntCirc[0].cr, 7);
 }
@@ -641,6 +719,51 @@ TEST(ReaderEncoding, BlockCutsChangeNothing) {
 }
 
 // ---------------------------------------------------------------------------
+// ReadTempLine: one line given without its line end.
+
+TEST(ReaderLine, ReadTempLineReadsAsTheTextReaderDoes) {
+    const std::u16string lines[] = {u"file=C:\\a b.jww",
+                                    u"lg2 1",
+                                    u"ly3 1",
+                                    u"lc10 255",
+                                    u"cn0 2 2 0 5",
+                                    u"cn$Font",
+                                    u"z1",
+                                    u"hhp4ln",
+                                    u"hp5ci 1 2",
+                                    u"pl",
+                                    u"0 0 1 1",
+                                    u"1 1 2 2",
+                                    u"#",
+                                    u"msg",
+                                    u"0 0 100 0",
+                                    u"cs 50 5 1 0 \"100",
+                                    u"ci 0 0 5",
+                                    u"sl 0 0 5 0 5 5 0 5",
+                                    u"",
+                                    u"ch 0 0 1 0 \"a\tb c",
+                                    u"pt 1 2"};
+    TJGdata byLine, byText;
+    std::u16string text;
+    for (const std::u16string& l : lines) {
+        TempFileReader::ReadTempLine(byLine, l);
+        text += l + u"\r\n";
+    }
+    byText.ReadTempText(platform::Utf8Encode(text));
+    EXPECT_GT(byLine.EntN, 5);
+    EXPECT_EQ(Digest(byLine), Digest(byText));
+
+    // A line end inside the line is a control character like any other.
+    TJGdata d;
+    TempFileReader::ReadTempLine(d, u"ci 0 0 1\n5");
+    TempFileReader::ReadTempLine(d, std::u16string(u"ci 0 0 \r\0002", 10));
+    ASSERT_EQ(d.EntCircN, 2);
+    EXPECT_EQ(d.EntCirc[0].cr, 15.0);
+    EXPECT_EQ(d.EntCirc[1].cr, 2.0);
+    EXPECT_EQ(d.EntCirc[1].cy, 0.0);
+}
+
+// ---------------------------------------------------------------------------
 // OpenTempFile.
 
 std::u16string DataFile(const char* name) {
@@ -689,6 +812,64 @@ TEST(ReaderFile, MissingFileLeavesTheStoreAsItWas) {
     EXPECT_FALSE(d->OpenTempFile(u""));
     EXPECT_FALSE(d->OpenTempFile(std::filesystem::temp_directory_path().u16string()));
     EXPECT_EQ(d->EntN, 1);
+}
+
+// A read error after `failAt` bytes; the bytes come in small pieces.
+class FailingSource final : public reader::ByteSource {
+  public:
+    FailingSource(std::string bytes, size_t failAt) : bytes_(std::move(bytes)), failAt_(failAt) {}
+    size_t Read(char* buf, size_t cap) override {
+        const size_t end = std::min(bytes_.size(), failAt_);
+        const size_t n = std::min({cap, size_t{50}, end - at_});
+        std::memcpy(buf, bytes_.data() + at_, n);
+        at_ += n;
+        failed_ = n == 0 && at_ == failAt_;
+        return n;
+    }
+    bool Failed() const override { return failed_; }
+    size_t Size() const override { return bytes_.size(); }
+
+  private:
+    std::string bytes_;
+    size_t failAt_;
+    size_t at_ = 0;
+    bool failed_ = false;
+};
+
+// A failed read keeps nothing of the file: before the first line the store
+// stays as it was; part-way it returns to its created state, with the RGB
+// values it had before the call.
+TEST(ReaderFile, ReadErrorKeepsNothingOfTheFile) {
+    std::string file = kBom + "hrgb 1 2 3 4 5 6 7 8\nlg2 1\nlynWall\n";
+    for (int i = 0; i < 100; ++i) file += "ci 0 0 " + std::to_string(i) + "\n";
+    const std::string before = "hrgb 9 9 9 9 9 9 9 9\nlc3\npl\n0 0 1 1\n";
+
+    const Store whole = Read(before);
+    whole->ReadTempText(file);
+    const Store previous = Read(before);
+    previous->MojiCode = false;
+    TJGdata created;
+    created.RGB = previous->RGB;
+
+    struct Case {
+        size_t failAt;
+        bool result;
+        const TJGdata& want;
+    } const cases[] = {
+        {std::string::npos, true, *whole},  // no error: the whole file
+        {0, false, *previous},              // at once: the store as it was
+        {40, false, *previous},             // within the first block
+        {64, false, created},               // the first block read, the second fails
+        {200, false, created},              // part-way
+        {file.size() - 1, false, created},  // before the last byte
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("fail at " + std::to_string(c.failAt));
+        Store d = Read(before);
+        FailingSource src(file, c.failAt);
+        EXPECT_EQ(reader::ReadTempSource(*d, src, 64), c.result);
+        EXPECT_EQ(Digest(*d), Digest(c.want));
+    }
 }
 
 // A file of several blocks, a line longer than a block, and a cut inside a
