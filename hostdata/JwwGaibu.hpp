@@ -327,6 +327,55 @@ class TJGdata {
     void A_SolidG(TJwwEntAttr at, double ax, double ay, double ar, double ah, double aka,
                   double asa, double ada, double ari);
 
+    // ---- Re-emission of stored entities (JwwWalks.cpp) ---------------------
+    // One command per kind writes element `i` of its list: its attributes
+    // through the attribute commands, then its geometry through a primitive.
+    // A layer group or layer argument outside 0 to 15 keeps the entity's own;
+    // every other argument keeps the entity's own when it is -1. An `i`
+    // outside the list writes nothing. The z lines of an entity whose
+    // primitive writes nothing (degenerate geometry) are taken back, so they
+    // cannot land on the next entity.
+    void S_EntLine(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5);
+    // Grouping form: `cn` is the curve number of the polyline now open (0 when
+    // none); "pl" opens a polyline and "#" closes it unless position j + 1 of
+    // the order list holds the next segment of the same polyline. A `j` below
+    // -1 closes it like a position past the end.
+    void S_EntLine(int32_t i, int32_t j, int32_t& cn, int32_t a1, int32_t a2, int32_t a3,
+                   int32_t a4, int32_t a5);
+    void S_EntCircle(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5);
+    void S_EntArc(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5);
+    void S_EntTen(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a5);
+    void S_EntMark(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a5);
+    // A text colour other than -1 writes the text as the free kind 0 with its
+    // own sizes and the new colour.
+    void S_EntText(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a4);
+    // The z lines carry the bits of the dimension and of its measure line (a
+    // reader puts those given before "msg" on the measure line).
+    void S_EntDim(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6,
+                  int32_t a7);
+    // Solids: colour `a3` = 10 writes the RGB value `a4` with it; -1 keeps the
+    // entity's colour (its own RGB value when that colour is 10).
+    void S_EntSolid2(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5);
+    void S_EntSolid3(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a4);
+    void S_EntSolid4(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a4);
+    void S_EntSolidC(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a4);
+    void S_EntSolidD(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5);
+    void S_EntSolidO(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a4);
+    void S_EntSolidG(int32_t i, int32_t a1, int32_t a2, int32_t a3, int32_t a4);
+    // The walks write every stored entity except block references in the
+    // order of EntNo ("bz" first when Zusun), then return to CurLGrp and
+    // CurLay. a1 layer group, a2 layer, a3 colour, a4 line type, a5 width,
+    // a6 text colour, a7 text setting, a8 the RGB value solids get when a3 is
+    // 10. Escape is polled at every 100th entry; a stop discards the buffer
+    // (StopJwwGaibu). S_EntAll writes every segment on its own; S_EntAllp
+    // writes the other entities first, then each polyline between "pl" and
+    // "#" by increasing curve number, polling Escape once per curve number
+    // from 1 to the highest.
+    void S_EntAll(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6,
+                  int32_t a7, int32_t a8);
+    void S_EntAllp(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, int32_t a6,
+                   int32_t a7, int32_t a8);
+
   private:
     friend class TempFileReader;
     // Tokenizes one line (without its line end) and applies the first rule

@@ -7,6 +7,16 @@ if(NOT CMAKE_CROSSCOMPILING)
            COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/oracle/diff_test.py
                    $<TARGET_FILE:jwcount-cli> --seeds 40)
 endif()
+# The re-emission walks against the Python model of them, and the round trip
+# of each drawing through the saved reply.
+if(NOT CMAKE_CROSSCOMPILING AND TARGET walk-driver)
+  find_package(Python3 COMPONENTS Interpreter)
+  if(Python3_Interpreter_FOUND)
+    add_test(NAME walks_diff
+             COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/oracle/walks_test.py
+                     $<TARGET_FILE:walk-driver> --seeds 40)
+  endif()
+endif()
 # The same for the command writer: writer_driver runs operation files, and
 # oracle/writer_model.py says what the buffer and the saved files must hold.
 if(NOT CMAKE_CROSSCOMPILING)

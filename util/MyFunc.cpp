@@ -296,6 +296,8 @@ bool RemoveFile(const std::u16string& fileName) {
 namespace {
 int32_t g_holdFrom = -1;
 int32_t g_polls = 0;
+void (*g_observer)(void*) = nullptr;
+void* g_observerContext = nullptr;
 }  // namespace
 
 void EscapeSeam::HoldFromPoll(int32_t n) {
@@ -303,8 +305,14 @@ void EscapeSeam::HoldFromPoll(int32_t n) {
     g_polls = 0;
 }
 
+void EscapeSeam::ObservePolls(void (*observer)(void*), void* context) {
+    g_observer = observer;
+    g_observerContext = context;
+}
+
 bool EscapePressed() {
     if (g_holdFrom >= 0) {
+        if (g_observer != nullptr) g_observer(g_observerContext);
         const bool held = g_polls >= g_holdFrom;
         ++g_polls;
         return held;

@@ -54,4 +54,7 @@ namespace jw::EscapeSeam {
 // Tests: make EscapePressed() read as held from the n-th poll on (0-based,
 // counted from this call); -1 turns the seam off again.
 void HoldFromPoll(int32_t n);
+// Tests: while the seam is on, `observer(context)` runs at every poll, before
+// the answer is given (nullptr: none).
+void ObservePolls(void (*observer)(void*), void* context);
 }  // namespace jw::EscapeSeam

@@ -442,11 +442,13 @@ class Store:
                 att = self.cur_attr()
                 txt_att = att.copy()
                 txt_att.Col, sizes = self.text_colour_and_sizes()
-                self.store(7, att, (self.EntSunLine, txt_att, sizes, F[5]))
+                self.store(7, att, (self.EntSunLine, txt_att, sizes, F[5], self.w_Font,
+                                    self.w_Mbs, self.w_Mjs))
             else:
                 att = self.cur_attr()
                 att.Col, sizes = self.text_colour_and_sizes()
-                self.store(4, att, (TEXT_CODES[f0], sizes, F[5], self.w_Font))
+                self.store(4, att, (TEXT_CODES[f0], sizes, F[5], self.w_Font,
+                                    self.w_Mbs, self.w_Mjs))
         elif f0 == 'pt' and n == 3:
             att = self.cur_attr()
             att.Col = self.w_PtCol

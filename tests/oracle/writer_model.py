@@ -445,7 +445,7 @@ class Writer:
         if a.startswith('h:'):
             return ''.join(chr(int(a[k:k + 4], 16)) for k in range(2, len(a) - 3, 4))
         i = int(a[2:])
-        _, _, st, font = self.texts()[i]
+        _, _, st, font = self.texts()[i][:4]
         return st if a[0] == 't' else font
 
     def run(self, f):
