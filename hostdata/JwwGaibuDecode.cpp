@@ -14,13 +14,19 @@ namespace jw::reader {
 
 namespace {
 
+// A byte that ends the line in every encoding read byte by byte.
+constexpr bool LineEndByte(unsigned b) {
+    return b == '\n' || b == '\r' || b == 0;
+}
+
 // Decoded ANSI characters, filled lazily from platform::AnsiDecode so that
 // the fast path gives exactly what AnsiDecode gives. One per thread.
 struct AnsiCache {
     enum : uint8_t { kUnknown, kSingle, kLead, kBad };
     uint8_t cls[256] = {};
-    char16_t single[256] = {};
-    bool asciiSame = false;  // 0x00..0x7F decode to U+0000..U+007F
+    char16_t single[256] = {};  // a lead byte's unit when no trail byte follows
+    bool loneKnown[256] = {};   // single[] holds that unit for this lead byte
+    bool asciiSame = false;     // 0x00..0x7F decode to U+0000..U+007F
     // Per (lead, trail): 0 unknown, 1 not one character, else 0x10000 | unit.
     std::unique_ptr<uint32_t[]> pairs;
 
@@ -56,6 +62,10 @@ struct AnsiCache {
             cls[b] = kSingle;
         } else if (b >= 0x80 && r2.size() == 1 && r2[0] != u'\uFFFD') {
             cls[b] = kLead;
+            if (r1.size() == 1) {
+                single[b] = r1[0];
+                loneKnown[b] = true;
+            }
         } else {
             cls[b] = kBad;
         }
@@ -73,7 +83,8 @@ struct AnsiCache {
         if (e == 0) {
             const char two[2] = {static_cast<char>(lead), static_cast<char>(trail)};
             const std::u16string r = platform::AnsiDecode(std::string_view(two, 2));
-            e = (r.size() == 1 && r[0] != u'\uFFFD' && trail != 0x0A) ? (0x10000u | r[0]) : 1u;
+            e = (r.size() == 1 && r[0] != u'\uFFFD' && !LineEndByte(trail)) ? (0x10000u | r[0])
+                                                                            : 1u;
         }
         return e == 1 ? -1 : static_cast<int32_t>(e & 0xFFFF);
     }
@@ -157,20 +168,19 @@ size_t TextDecoder::Decode(const unsigned char* p, size_t len) {
 }
 
 // Replaces the output from the start of the current line by the util
-// decoder's result for the whole line (up to and with its line feed).
-// The line starts after the last line feed before i (and, in the output,
-// after the last "\n" before o), but not before the end of the last
-// fallback, in case that decoder took a line feed into a character.
+// decoder's result for the whole line, without its line end. The line
+// starts after the last CR, LF or NUL before i (and, in the output, after
+// the last of those units before o), but not before the end of the last
+// fallback.
 template <class F>
 void TextDecoder::Fallback(const unsigned char* p, size_t len, size_t& i, size_t& o, size_t& fbIn,
                            size_t& fbOut, F decode) {
     size_t lineIn = i;
-    while (lineIn > fbIn && p[lineIn - 1] != '\n') --lineIn;
+    while (lineIn > fbIn && !LineEndByte(p[lineIn - 1])) --lineIn;
     size_t lineOut = o;
-    while (lineOut > fbOut && out_[lineOut - 1] != u'\n') --lineOut;
-    const void* lf = std::memchr(p + i, '\n', len - i);
-    const size_t end =
-        lf ? static_cast<size_t>(static_cast<const unsigned char*>(lf) - p) + 1 : len;
+    while (lineOut > fbOut && !LineEndByte(out_[lineOut - 1])) --lineOut;
+    size_t end = i;
+    while (end < len && !LineEndByte(p[end])) ++end;
     const std::u16string r =
         decode(std::string_view(reinterpret_cast<const char*>(p + lineIn), end - lineIn));
     Reserve(lineOut + r.size() + (len - end) + 1);
@@ -237,12 +247,20 @@ size_t TextDecoder::DecodeAnsi(const unsigned char* p, size_t len) {
             c.Classify(b);
             continue;
         }
-        if (k == AnsiCache::kLead && i + 1 < len) {
-            const int32_t v = c.Pair(b, p[i + 1]);
-            if (v >= 0) {
-                out[o++] = static_cast<char16_t>(v);
-                i += 2;
-                continue;
+        if (k == AnsiCache::kLead) {
+            if (i + 1 == len || LineEndByte(p[i + 1])) {
+                if (c.loneKnown[b]) {  // no trail byte before the line end
+                    out[o++] = c.single[b];
+                    ++i;
+                    continue;
+                }
+            } else {
+                const int32_t v = c.Pair(b, p[i + 1]);
+                if (v >= 0) {
+                    out[o++] = static_cast<char16_t>(v);
+                    i += 2;
+                    continue;
+                }
             }
         }
         Fallback(p, len, i, o, fbIn, fbOut, platform::AnsiDecode);

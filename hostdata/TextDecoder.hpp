@@ -3,6 +3,12 @@
 // give for the same lines: valid characters are decoded here (the ANSI ones
 // through a cache filled from AnsiDecode itself), and a line that holds
 // anything else is handed whole to the util decoder.
+//
+// Lines end where the bytes say: a CR, LF or NUL byte is always a line end
+// (or the end of the text), never the trail byte of a double-byte
+// character. A lead byte right before one decodes as it does at the end of
+// the text (U+30FB in code page 932), so a stray lead byte never joins two
+// lines, and each line decodes the same wherever the blocks are cut.
 #pragma once
 
 #include <cstddef>

@@ -576,6 +576,44 @@ TEST(ReaderEncoding, InvalidBytesDecodeAsTheUtilDecodersDo) {
     }
 }
 
+// Code page 932: a lead byte takes the byte after it as its trail byte, a
+// space, tab, quote or "=" included, but never a line end or NUL, so a stray
+// lead byte changes the fields of its own line only, wherever blocks are cut.
+TEST(ReaderEncoding, StrayLeadBytesKeepTheLines) {
+    struct Case {
+        std::string bytes;
+        int32_t lines, circles;
+        std::u16string text;  // the one text, if any
+    };
+    const Case cases[] = {
+        {"1 2 3\x81 4\n", 0, 0, u""},  // "3・4": three fields
+        {"1 2 3\x81 4 5\n", 1, 0, u""},
+        {"ch 0 0 1 0 \"a\x81\tb\nci 0 0 2\n", 0, 1, u"a・b"},
+        {"ch 0 0 1 0 \"ab\x81\nci 0 0 2\n", 0, 1, u"ab・"},
+        {"ch 0 0 1 0 \"ab\x81\r\nci 0 0 2\r\n", 0, 1, u"ab・"},
+        {"ch 0 0 1 0 \"ab\x81\rci 0 0 2\r", 0, 1, u"ab・"},
+        {std::string("ch 0 0 1 0 \"ab\x81\0", 16) + "\nci 0 0 2\n", 0, 0, u"ab・"},
+        {"ci 0 0 2\nch 0 0 1 0 \"ab\x81", 0, 1, u"ab・"},
+        {"ch 0 0 1 0 \"\x85\x40\x82\xA0\x81\x81\nci 0 0 2\n", 0, 1, u"・あ＝"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.bytes));
+        TJGdata whole;
+        whole.ReadTempText(c.bytes);
+        EXPECT_EQ(whole.EntLineN, c.lines);
+        EXPECT_EQ(whole.EntCircN, c.circles);
+        EXPECT_EQ(whole.EntTextN, c.text.empty() ? 0 : 1);
+        if (whole.EntTextN == 1) {
+            EXPECT_EQ(whole.EntText[0].st, c.text);
+        }
+        for (size_t block = 1; block <= 8; ++block) {
+            TJGdata pieces;
+            pieces.ReadTempText(c.bytes, block);
+            EXPECT_EQ(Digest(pieces), Digest(whole)) << "block " << block;
+        }
+    }
+}
+
 TEST(ReaderEncoding, Utf16OddLengthAndLoneSurrogates) {
     std::string le = Utf16(u"ch 0 0 1 0 a\xD800" u"b\xDC00\nci 0 0 7", true);
     le += 'x';  // odd length: the last byte is dropped

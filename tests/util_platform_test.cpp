@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "util/Cp932.hpp"
 #include "util/MyFunc.hpp"
 #include "util/Platform.hpp"
 
@@ -44,6 +45,78 @@ TEST(Platform, InvalidBytesNeverFail) {
     EXPECT_EQ(u"\uFFFD", platform::Utf8Decode("\xE3\x81"));
     EXPECT_EQ(u"\xD842\xDFB7", platform::Utf8Decode("\xF0\xA0\xAE\xB7"));
     EXPECT_EQ("\xF0\xA0\xAE\xB7", platform::Utf8Encode(u"\xD842\xDFB7"));
+}
+
+// Code page 932 as Windows decodes it, the same in both builds.
+TEST(Platform, Cp932AsWindowsDecodesIt) {
+    struct Case {
+        std::string bytes;
+        std::u16string want;
+    };
+    const Case cases[] = {
+        // Single bytes, those without a character of their own included.
+        {"A~\x7F", u"A~\x7F"},
+        {"\x80\xA0\xFD\xFE\xFF", u"\u0080\uF8F0\uF8F1\uF8F2\uF8F3"},
+        {"\xA1\xDF", u"｡ﾟ"},
+        {"\xA0\x40\xDF\x40\xFD\x40", u"\uF8F0@ﾟ@\uF8F1@"},  // no lead bytes
+        // Pairs, from the first and last lead bytes of both ranges.
+        {"\x81\x40\x81\x45\x81\x80\x81\xFC", u"\u3000・÷◯"},
+        {"\x82\xA0\x87\x40\x9F\xFC\xE0\x40", u"あ①滌漾"},
+        {"\xED\x40\xFA\x40\xFC\x4B\xF0\x40", u"纊ⅰ\u9ED1\uE000"},
+        {"\x81\x81\x40", u"＝@"},  // a lead byte as trail byte
+        // A lead byte takes any byte but NUL as its trail byte; a pair
+        // without a character is U+30FB.
+        {"\x81 1\x81\t1\x81\"1\x81=1", u"・1・1・1・1"},
+        {"\x81\n1\x81\r\n", u"・1・\n"},
+        {"\x81\x3F\x81\x7F\x81\xFD\x81\xFF", u"・・・・"},
+        {"\x85\x40\xEB\x9F\xFC\xFC", u"・・・"},  // trail bytes in range, no character
+        // A lead byte without a trail byte.
+        {"\x81", u"・"},
+        {"a\xFC", u"a・"},
+        {std::string("\x81\0A", 3), std::u16string(u"・\0A", 3)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.want, Cp932Decode(c.bytes)) << testing::PrintToString(c.bytes);
+        EXPECT_EQ(c.want, platform::AnsiDecode(c.bytes)) << testing::PrintToString(c.bytes);
+    }
+}
+
+// One U+FFFD per maximal ill-formed subpart.
+TEST(Platform, Utf8ReplacesEachMaximalIllFormedSubpart) {
+    struct Case {
+        std::string bytes;
+        std::u16string want;
+    };
+    const Case cases[] = {
+        // Well-formed, at the edges of the ranges.
+        {"A\xC2\x80\xDF\xBF", u"A\u0080\u07FF"},
+        {"\xE0\xA0\x80\xED\x9F\xBF\xEE\x80\x80\xEF\xBF\xBF", u"\u0800\uD7FF\uE000\uFFFF"},
+        {"\xF0\x90\x80\x80\xF4\x8F\xBF\xBF", u"\xD800\xDC00\xDBFF\xDFFF"},
+        // Bytes that never occur, and lone continuation bytes: one each.
+        {"\xC0\xAF\xC1\xBF", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+        {"\xF5\x80\xFF\x80\xBF", u"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"},
+        // Overlong forms, surrogates, beyond U+10FFFF: the second byte breaks.
+        {"\xE0\x80\x41", u"\uFFFD\uFFFDA"},
+        {"\xE0\x9F\xBF", u"\uFFFD\uFFFD\uFFFD"},
+        {"\xF0\x8F\xBF\xBF", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+        {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
+        {"\xED\xBF\xBF", u"\uFFFD\uFFFD\uFFFD"},
+        {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+        // Truncated but well started: one for the whole start.
+        {"\xE3\x81", u"\uFFFD"},
+        {"\xE3\x81\n", u"\uFFFD\n"},
+        {"\xF0\x9F\x98\xE3\x81\x82", u"\uFFFDあ"},
+        {"\xC3", u"\uFFFD"},
+        // The example of the Unicode standard.
+        {"a\xF1\x80\x80\xE1\x80\xC2"
+         "b\x80"
+         "c\x80\xBF"
+         "d",
+         u"a\uFFFD\uFFFD\uFFFDb\uFFFDc\uFFFD\uFFFDd"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.want, platform::Utf8Decode(c.bytes)) << testing::PrintToString(c.bytes);
+    }
 }
 
 TEST(Platform, UpperCaseForTextToBool) {

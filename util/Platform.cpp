@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "util/Cp932.hpp"
 #include "util/Handle.hpp"
 
 #ifdef _WIN32
@@ -23,6 +24,12 @@
 
 namespace jw::platform {
 
+// One U+FFFD per maximal ill-formed subpart, as the Unicode standard
+// recommends: a lead byte and the continuation bytes that could still
+// complete it make one replacement, and the byte that breaks the sequence
+// starts anew. The ranges of the second byte exclude overlong forms,
+// surrogates and values beyond U+10FFFF, so "ED A0 80" is three
+// replacements and "E0 80 41" two and "A".
 std::u16string Utf8Decode(std::string_view bytes) {
     std::u16string out;
     out.reserve(bytes.size());
@@ -36,42 +43,42 @@ std::u16string Utf8Decode(std::string_view bytes) {
             ++i;
             continue;
         }
-        int extra = 0;
-        uint32_t cp = 0;
-        uint32_t min = 0;
+        size_t extra = 0;
+        unsigned lo = 0x80, hi = 0xBF;  // the second byte's range
         if (c >= 0xC2 && c <= 0xDF) {
-            extra = 1, cp = c & 0x1F, min = 0x80;
+            extra = 1;
         } else if (c >= 0xE0 && c <= 0xEF) {
-            extra = 2, cp = c & 0x0F, min = 0x800;
+            extra = 2;
+            if (c == 0xE0) lo = 0xA0;
+            if (c == 0xED) hi = 0x9F;
         } else if (c >= 0xF0 && c <= 0xF4) {
-            extra = 3, cp = c & 0x07, min = 0x10000;
+            extra = 3;
+            if (c == 0xF0) lo = 0x90;
+            if (c == 0xF4) hi = 0x8F;
         } else {
             out.push_back(u'\uFFFD');
             ++i;
             continue;
         }
+        uint32_t cp = c & (0x3Fu >> extra);
         size_t k = 1;
-        bool ok = true;
-        for (; k <= static_cast<size_t>(extra); ++k) {
-            if (i + k >= n || (p[i + k] & 0xC0) != 0x80) {
-                ok = false;
-                break;
-            }
-            cp = (cp << 6) | (p[i + k] & 0x3F);
+        for (; k <= extra && i + k < n; ++k) {
+            const unsigned b = p[i + k];
+            if (b < lo || b > hi) break;
+            cp = (cp << 6) | (b & 0x3F);
+            lo = 0x80;
+            hi = 0xBF;
         }
-        if (!ok || cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        i += k;
+        if (k <= extra) {
             out.push_back(u'\uFFFD');
-            i += k;  // the lead byte and the continuation bytes seen so far
-            continue;
-        }
-        if (cp >= 0x10000) {
+        } else if (cp >= 0x10000) {
             cp -= 0x10000;
             out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
             out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
         } else {
             out.push_back(static_cast<char16_t>(cp));
         }
-        i += static_cast<size_t>(extra) + 1;
     }
     return out;
 }
@@ -124,6 +131,8 @@ std::u16string UpperCase(std::u16string_view text) {
 
 std::u16string AnsiDecode(std::string_view bytes) {
     if (bytes.empty()) return {};
+    // Code page 932 through our own table, so that both builds read the same.
+    if (GetACP() == 932) return Cp932Decode(bytes);
     const int n =
         MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
     std::wstring w(static_cast<size_t>(n), L'\0');
@@ -245,60 +254,7 @@ std::u16string UpperCase(std::u16string_view text) {
 }
 
 std::u16string AnsiDecode(std::string_view bytes) {
-    std::u16string out;
-    if (bytes.empty()) return out;
-    iconv_t cd = iconv_open("UTF-16LE", "CP932");
-    if (cd == reinterpret_cast<iconv_t>(-1)) return Utf8Decode(bytes);
-    std::string buf(bytes.size() * 2 + 16, '\0');
-    char* in = const_cast<char*>(bytes.data());
-    size_t inLeft = bytes.size();
-    char* outp = buf.data();
-    size_t outLeft = buf.size();
-    out.reserve(bytes.size());
-    auto flush = [&] {
-        const size_t produced = static_cast<size_t>(outp - buf.data()) / 2;
-        for (size_t k = 0; k < produced; ++k) {
-            out.push_back(static_cast<char16_t>(static_cast<unsigned char>(buf[2 * k]) |
-                                                (static_cast<unsigned char>(buf[2 * k + 1]) << 8)));
-        }
-        outp = buf.data();
-        outLeft = buf.size();
-    };
-    while (inLeft > 0) {
-        const size_t r = iconv(cd, &in, &inLeft, &outp, &outLeft);
-        flush();
-        if (r == static_cast<size_t>(-1)) {
-            if (errno == E2BIG) continue;
-            // EILSEQ or EINVAL (truncated at the end). The single bytes that
-            // Windows maps although they have no character of their own keep
-            // Windows' mapping; any other bad byte becomes one replacement.
-            switch (static_cast<unsigned char>(*in)) {
-                case 0x80:
-                    out.push_back(u'\u0080');
-                    break;
-                case 0xA0:
-                    out.push_back(u'\uF8F0');
-                    break;
-                case 0xFD:
-                    out.push_back(u'\uF8F1');
-                    break;
-                case 0xFE:
-                    out.push_back(u'\uF8F2');
-                    break;
-                case 0xFF:
-                    out.push_back(u'\uF8F3');
-                    break;
-                default:
-                    out.push_back(u'\uFFFD');
-                    break;
-            }
-            ++in;
-            --inLeft;
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        }
-    }
-    iconv_close(cd);
-    return out;
+    return Cp932Decode(bytes);
 }
 
 std::string AnsiEncode(std::u16string_view text) {

@@ -12,7 +12,8 @@ namespace jw::platform {
 std::u16string UpperCase(std::u16string_view text);
 
 // The system's ANSI code page: the active code page on Windows, code page 932
-// elsewhere. Invalid input never fails: undecodable bytes become U+FFFD and
+// elsewhere. Code page 932 decodes with Cp932Decode on every platform, so
+// invalid bytes read the same everywhere. Invalid input never fails:
 // unencodable characters become "?".
 std::u16string AnsiDecode(std::string_view bytes);
 std::string AnsiEncode(std::u16string_view text);

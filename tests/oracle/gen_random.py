@@ -33,7 +33,12 @@ JP_WORDS = ['通り芯', '壁', '寸法線', '建具', '１階平面図', 'ｶ�
 # trail byte, and a byte that is no character on its own.
 RAW_LEAD = '\ue0f1'
 RAW_SINGLE = '\ue0f2'
+# ... and of a UTF-8 file: an encoded surrogate, an overlong form, a
+# sequence cut short, a value beyond U+10FFFF.
+RAW_UTF8 = ['\ue0f3', '\ue0f4', '\ue0f5', '\ue0f6']
 RAW_BYTES = {RAW_LEAD: b'\x81', RAW_SINGLE: b'\xa0'}
+RAW_UTF8_BYTES = dict(zip(RAW_UTF8, [b'\xed\xa0\x80', b'\xe0\x80', b'\xe3\x81',
+                                     b'\xf4\x90\x80\x80']))
 KEYWORDS = ['file=', 'hk', 'hs', 'hzs', 'hcw', 'hch', 'hcd', 'hcc', 'bz', 'hn', 'hrgb',
             'lgn', 'lyn', 'lg', 'ly', 'lc', 'lt', 'lw', 'cn$', 'cn', 'cc', 'z1', 'z5', 'pn',
             'pl', 'msg', '#', 'hp', 'hhp', 'ci', 'pt', 'BL', 'sl', 'sc', 'se', 'so', 'sg', ''] \
@@ -126,7 +131,10 @@ class Gen:
             # bytes that are no complete character in code page 932
             parts.insert(self.r.randint(0, len(parts)),
                          self.pick([RAW_LEAD, RAW_LEAD + ' ', RAW_LEAD + '"', RAW_LEAD + '\x7f',
-                                    RAW_SINGLE]))
+                                    RAW_LEAD + '\t', RAW_LEAD + '=', RAW_SINGLE]))
+        elif self.enc == 'utf-8-bom' and self.chance(0.1):
+            # bytes that are no well-formed UTF-8
+            parts.insert(self.r.randint(0, len(parts)), self.pick(RAW_UTF8) + self.pick(['', 'A']))
         return ''.join(parts) if self.chance(0.5) else ' '.join(parts)
 
     def add(self, line):
@@ -422,7 +430,8 @@ class Gen:
         if self.enc == 'cp932':
             data = b''.join(RAW_BYTES.get(c) or c.encode('cp932') for c in text)
         elif self.enc == 'utf-8-bom':
-            data = b'\xef\xbb\xbf' + text.encode('utf-8')
+            data = b'\xef\xbb\xbf' + b''.join(RAW_UTF8_BYTES.get(c) or c.encode('utf-8')
+                                               for c in text)
         elif self.enc == 'utf-8':
             data = text.encode('utf-8')
         elif self.enc == 'utf-16le':

@@ -103,9 +103,39 @@ def from_units(s):
     return s.encode('utf-16-le', 'surrogatepass').decode('utf-16-le', 'replace')
 
 
+# Code page 932 as the reader decodes it. Bytes 81-9F and E0-FC are lead
+# bytes: a lead byte takes the byte after it as its trail byte, whatever that
+# byte is, except a line end (CR, LF), NUL, or the end of the text; a lead byte
+# and trail byte that make no character, and a lead byte without a trail
+# byte, are U+30FB. Every other byte is a character on its own: 00-7F as
+# ASCII, A1-DF the half-width katakana, 80 U+0080, A0 U+F8F0, FD-FF U+F8F1 to
+# U+F8F3. Python's cp932 codec holds the same characters, so it serves for the
+# single bytes and the pairs that are characters.
+CP932_NO_CHAR = '\u30fb'
+_CP932_PIECE = re.compile(rb'([^\x81-\x9f\xe0-\xfc]+)|([\x81-\x9f\xe0-\xfc])([^\x00\n\r]?)',
+                          re.S)
+
+
+def decode_cp932(data):
+    out = []
+    for m in _CP932_PIECE.finditer(data):
+        if m.group(1) is not None:
+            out.append(m.group(1).decode('cp932'))
+            continue
+        pair = m.group(2) + m.group(3)
+        try:
+            ch = pair.decode('cp932') if len(pair) == 2 else CP932_NO_CHAR
+        except UnicodeDecodeError:
+            ch = CP932_NO_CHAR
+        out.append(ch)
+    return ''.join(out)
+
+
 def decode_file(data):
     """(text as code units, read as UTF-8) for the bytes of a temp file."""
     if data[:3] == b'\xef\xbb\xbf':
+        # Python's 'replace' gives one U+FFFD per maximal ill-formed subpart,
+        # the Unicode standard's recommended practice that the reader follows.
         return to_units(data[3:].decode('utf-8', 'replace')), True
     if data[:2] in (b'\xff\xfe', b'\xfe\xff'):
         body = data[2:]
@@ -113,7 +143,7 @@ def decode_file(data):
         codec = 'utf-16-le' if data[0] == 0xFF else 'utf-16-be'
         text = to_units(body[:len(body) - odd].decode(codec, 'surrogatepass'))
         return text + ('\ufffd' if odd else ''), False
-    return data.decode('cp932', 'replace'), False
+    return decode_cp932(data), False
 
 
 def split_lines(text):
