@@ -75,8 +75,7 @@ size_t TempFileReader::Run(const char* p, size_t len, bool last) {
     const size_t nul = dec_.FindNul(p, cut);
     const bool end = last || nul < cut;
     if (nul < cut) stopped_ = true;
-    const size_t units =
-        dec_.Decode(reinterpret_cast<const unsigned char*>(p), std::min(nul, cut));
+    const size_t units = dec_.Decode(reinterpret_cast<const unsigned char*>(p), std::min(nul, cut));
     Lines(dec_.Text(), units, end);
     NoteBuffers();
     return cut;
@@ -119,8 +118,7 @@ void TempFileReader::Lines(const char16_t* s, size_t n, bool end) {
 }
 
 void TempFileReader::NoteBuffers() {
-    peakBufferBytes_ =
-        std::max(peakBufferBytes_, dec_.CapacityBytes() + fields_.CapacityBytes());
+    peakBufferBytes_ = std::max(peakBufferBytes_, dec_.CapacityBytes() + fields_.CapacityBytes());
 }
 
 void TJGdata::ReadTempLine(std::u16string_view line) {

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
-#include <cstring>
 #include <vector>
 
 #include "hostdata/JwwGaibu.hpp"
@@ -179,7 +179,7 @@ TEST(ReaderRules, HeaderLayerAndAttributeLines) {
 TEST(ReaderRules, CirclesArcsPointsMarkersBlocks) {
     Store d = Read(
         "lg1\nly2\nlc3\nlt4\nlw5\n"
-        "ci 1 2 5\n"             // circle
+        "ci 1 2 5\n"              // circle
         "ci 1 2 5 0 90 0.5 30\n"  // arc
         "ci 0 0 5 0 90\n"         // six fields: nothing
         "ci 0 0 10 \n"            // five fields (trailing separator): nothing
@@ -245,7 +245,7 @@ TEST(ReaderRules, TextKeywordsAndTheirCodes) {
 
 TEST(ReaderRules, TextTakesTheColourOfItsKind) {
     Store d = Read(
-        "lc3\ncn2\nch 1 2 3 4 \"a\n"                  // kind 2: Mojisyu[2]
+        "lc3\ncn2\nch 1 2 3 4 \"a\n"                     // kind 2: Mojisyu[2]
         "hcc 1 2 3 4 5 6 7 8 9 4\ncn10\ncv 0 0 1 0 b\n"  // kind 10 after hcc
         "cn0 2 2 0 5\ncc4\ncn$Font\nz2\nhhp3\nct 5 6 0 1 c\n");
     ASSERT_EQ(d->EntTextN, 3);
@@ -312,8 +312,8 @@ TEST(ReaderRules, Dimensions) {
 TEST(ReaderRules, Polylines) {
     Store d = Read(
         "pl\n0 0 1 0\n1 0 2 0\nz1\nhhp2\n2 0 3 0\n#\n3 0 4 0\n"  // three segments, one free
-        "pl\n0 0 1 1\nlc2\n1 1 2 2\n"                             // lc2 ends the polyline
-        "pl\n5 5 6 6\nci 0 0 1\n6 6 7 7\n");                      // so does any entity
+        "pl\n0 0 1 1\nlc2\n1 1 2 2\n"                            // lc2 ends the polyline
+        "pl\n5 5 6 6\nci 0 0 1\n6 6 7 7\n");                     // so does any entity
     const int32_t crv[] = {1, 1, 1, 0, 2, 0, 3, 0};
     ASSERT_EQ(d->EntLineN, 8);
     for (int i = 0; i < 8; ++i) EXPECT_EQ(d->EntLine[i].CrvNo, crv[i]) << i;
@@ -353,14 +353,14 @@ TEST(ReaderRules, PolygonSolids) {
         {"sl 0 0 5 0 0 0", kKindSld3, {0, 0, 5, 0, 0, 0}},
         {"sl 0 0 5 0 5 5", kKindSld3, {0, 0, 5, 0, 5, 5}},
         // Four points, rule by rule.
-        {"sl 1 1 1 1 1 1 5 5", kKindSld2, {1, 1, 5, 5}},       // 1: P1 = P2 = P3
-        {"sl 0 0 5 5 5 5 5 5", kKindSld2, {0, 0, 5, 5}},       // 2: P2 = P3 = P4
-        {"sl 0 0 0 0 5 5 5 5", kKindSld2, {0, 0, 5, 5}},       // 3: P1 = P2, P3 = P4
-        {"sl 0 0 5 0 5 5 0 0", kKindSld3, {0, 0, 5, 0, 5, 5}},  // 4: P4 = P1
-        {"sl 0 0 5 0 5 5 5 0", kKindSld3, {0, 0, 5, 0, 5, 5}},  // 4: P4 = P2
-        {"sl 0 0 5 0 5 0 5 5", kKindSld3, {0, 0, 5, 0, 5, 5}},  // 5: P3 = P2
-        {"sl 0 0 5 0 0 0 5 5", kKindSld3, {0, 0, 5, 0, 5, 5}},  // 5: P3 = P1
-        {"sl 0 0 0 0 5 0 5 5", kKindSld3, {0, 0, 5, 0, 5, 5}},  // 6: P2 = P1
+        {"sl 1 1 1 1 1 1 5 5", kKindSld2, {1, 1, 5, 5}},              // 1: P1 = P2 = P3
+        {"sl 0 0 5 5 5 5 5 5", kKindSld2, {0, 0, 5, 5}},              // 2: P2 = P3 = P4
+        {"sl 0 0 0 0 5 5 5 5", kKindSld2, {0, 0, 5, 5}},              // 3: P1 = P2, P3 = P4
+        {"sl 0 0 5 0 5 5 0 0", kKindSld3, {0, 0, 5, 0, 5, 5}},        // 4: P4 = P1
+        {"sl 0 0 5 0 5 5 5 0", kKindSld3, {0, 0, 5, 0, 5, 5}},        // 4: P4 = P2
+        {"sl 0 0 5 0 5 0 5 5", kKindSld3, {0, 0, 5, 0, 5, 5}},        // 5: P3 = P2
+        {"sl 0 0 5 0 0 0 5 5", kKindSld3, {0, 0, 5, 0, 5, 5}},        // 5: P3 = P1
+        {"sl 0 0 0 0 5 0 5 5", kKindSld3, {0, 0, 5, 0, 5, 5}},        // 6: P2 = P1
         {"sl 0 0 5 0 5 5 0 5", kKindSld4, {0, 0, 5, 0, 5, 5, 0, 5}},  // 7
         // The coincidence boundary.
         {"sl 0 0 1e-13 -1e-13 5 5", kKindSld2, {0, 0, 5, 5}},
@@ -428,12 +428,40 @@ TEST(ReaderRules, RoundSolids) {
 
 // The reader's numbers are exactly TextToFloat's, bit for bit, in every form.
 TEST(ReaderRules, RealsAreExactlyTextToFloat) {
-    std::vector<std::string> nums = {
-        "0", "-0", "+0", "-0.0", "5.", ".5", "-.5", "1e3", "1E-3", "1.5e+2", "-1234.56789012345",
-        "0.1", "0.3", "123456789012345678", "9007199254740993", "9007199254740992",
-        "0.0000000000000000000001", "0.00000000000000000000001", "1.7976931348623157",
-        "12345678901234567890", "00000000000000000001.5", "1,5", "1.2.3", "--1", "+-1", "x",
-        "4.35", "2.675", "0.1234567890123456789", "1e400", "1e-400", "-", "+", "."};
+    std::vector<std::string> nums = {"0",
+                                     "-0",
+                                     "+0",
+                                     "-0.0",
+                                     "5.",
+                                     ".5",
+                                     "-.5",
+                                     "1e3",
+                                     "1E-3",
+                                     "1.5e+2",
+                                     "-1234.56789012345",
+                                     "0.1",
+                                     "0.3",
+                                     "123456789012345678",
+                                     "9007199254740993",
+                                     "9007199254740992",
+                                     "0.0000000000000000000001",
+                                     "0.00000000000000000000001",
+                                     "1.7976931348623157",
+                                     "12345678901234567890",
+                                     "00000000000000000001.5",
+                                     "1,5",
+                                     "1.2.3",
+                                     "--1",
+                                     "+-1",
+                                     "x",
+                                     "4.35",
+                                     "2.675",
+                                     "0.1234567890123456789",
+                                     "1e400",
+                                     "1e-400",
+                                     "-",
+                                     "+",
+                                     "."};
     uint64_t x = 88172645463325252ull;  // xorshift, the same cases on every run
     auto next = [&] {
         x ^= x << 13;
@@ -476,9 +504,13 @@ TEST(ReaderTokenizer, QuotesSeparatorsAndControlCharacters) {
         {"ch\t1\t2 3 4 x", u"x"},
         {"   ch   1 2  3 4   x  ", u"x"},
         {"ch 1 2 3 4 \"a\tb", u"ab"},
-        {"ch 1 2 3 4 a\x01\x1F" "b", u"ab"},
+        {"ch 1 2 3 4 a\x01\x1F"
+         "b",
+         u"ab"},
         {"ch 1 2 3 4 x=y z \"w", u"x=y z \"w"},
-        {"ch 1 2 3 4 a\xE3\x80\x80" "b c", u"a\u3000b"},  // full-width space is not a separator
+        {"ch 1 2 3 4 a\xE3\x80\x80"
+         "b c",
+         u"a\u3000b"},  // full-width space is not a separator
         {"ch 1 2 3 4 \xF0\xA0\x80\x8B", u"\U0002000B"},
         {"ch 1 2 3 4 \"", u""},
         {"ch 1 2 3 4 \"\xE6\x96\x87\xE5\xAD\x97 \xEF\xBD\xB1", u"文字 ｱ"},
@@ -545,8 +577,7 @@ TEST(ReaderEncoding, ByteOrderMarkDecides) {
     nomark.ReadTempText(platform::Utf8Encode(text));
     EXPECT_FALSE(nomark.MojiCode);
     ASSERT_EQ(nomark.EntTextN, 1);
-    EXPECT_EQ(nomark.EntText[0].st,
-              platform::AnsiDecode(platform::Utf8Encode(u"テキスト")));
+    EXPECT_EQ(nomark.EntText[0].st, platform::AnsiDecode(platform::Utf8Encode(u"テキスト")));
 }
 
 TEST(ReaderEncoding, InvalidBytesDecodeAsTheUtilDecodersDo) {
@@ -555,14 +586,16 @@ TEST(ReaderEncoding, InvalidBytesDecodeAsTheUtilDecodersDo) {
         bool utf8;
     };
     const Case cases[] = {
-        {"a\xFF" "b", true},
+        {"a\xFF"
+         "b",
+         true},
         {"\xC3\x28\xE2\x82", true},
-        {"\xED\xA0\x80z", true},        // an encoded surrogate
-        {"\xF4\x90\x80\x80", true},    // beyond U+10FFFF
-        {"\xE0\x80\x80", true},        // overlong
-        {"\x81\x20x", false},          // lead byte, bad trail
+        {"\xED\xA0\x80z", true},     // an encoded surrogate
+        {"\xF4\x90\x80\x80", true},  // beyond U+10FFFF
+        {"\xE0\x80\x80", true},      // overlong
+        {"\x81\x20x", false},        // lead byte, bad trail
         {"\x85\x41\xA0\xFD\xB1", false},
-        {"\x83", false},               // a lead byte at the end of the text
+        {"\x83", false},  // a lead byte at the end of the text
     };
     for (const Case& c : cases) {
         TJGdata d;
@@ -616,12 +649,17 @@ TEST(ReaderEncoding, StrayLeadBytesKeepTheLines) {
 }
 
 TEST(ReaderEncoding, Utf16OddLengthAndLoneSurrogates) {
-    std::string le = Utf16(u"ch 0 0 1 0 a\xD800" u"b\xDC00\nci 0 0 7", true);
+    std::string le = Utf16(
+        u"ch 0 0 1 0 a\xD800"
+        u"b\xDC00\nci 0 0 7",
+        true);
     le += 'x';  // odd length: the last byte is dropped
     TJGdata d;
     d.ReadTempText(le);
     ASSERT_EQ(d.EntTextN, 1);
-    EXPECT_EQ(d.EntText[0].st, u"a\xD800" u"b\xDC00");
+    EXPECT_EQ(d.EntText[0].st,
+              u"a\xD800"
+              u"b\xDC00");
     ASSERT_EQ(d.EntCircN, 1);
     EXPECT_EQ(d.EntCirc[0].cr, 7);
 }
@@ -802,29 +840,55 @@ TEST(ReaderMemory, BoundedByTheLongestLineWhateverTheLineEnds) {
         std::vector<Pattern::Segment> input;
         size_t longestLine;  // bytes
         int32_t lines, circles, texts;
-        size_t textUnits;          // of the one text
-        size_t maxDelivered = 0;   // bytes pulled from the source, 0: all
+        size_t textUnits;         // of the one text
+        size_t maxDelivered = 0;  // bytes pulled from the source, 0: all
     };
     const Case cases[] = {
         {"CR line ends", {{"1 2 3 4\r", 2 * kMiB}}, 8, 2 * 1024 * 1024, 0, 0, 0},
-        {"CR line ends, UTF-16", {{"\xFF\xFE", 1}, {Utf16(u"1 2 3 4\r", true).substr(2), kMiB}},
-         16, 1024 * 1024, 0, 0, 0},
+        {"CR line ends, UTF-16",
+         {{"\xFF\xFE", 1}, {Utf16(u"1 2 3 4\r", true).substr(2), kMiB}},
+         16,
+         1024 * 1024,
+         0,
+         0,
+         0},
         {"NUL bytes", {{std::string(1, '\0'), 64 * kMiB}}, 0, 0, 0, 0, 0, 2 * kMiB},
         {"NUL after a line",
          {{"ci 0 0 1\n", 1}, {std::string(1, '\0'), 64 * kMiB}, {"ci 0 0 2\n", 1}},
-         9, 0, 1, 0, 0, 2 * kMiB},
+         9,
+         0,
+         1,
+         0,
+         0,
+         2 * kMiB},
         {"one long text line",
          {{"ch 0 0 1 0 \"", 1}, {"x", 24 * kMiB}, {"\r\nci 0 0 1\r\n", 1}},
-         24 * kMiB + 12, 0, 1, 1, 24 * kMiB},
+         24 * kMiB + 12,
+         0,
+         1,
+         1,
+         24 * kMiB},
         {"one long line of code page 932 text",
          {{"ch 0 0 1 0 ", 1}, {"\x82\xA0", 12 * kMiB}, {"\nci 0 0 1\n", 1}},
-         24 * kMiB + 11, 0, 1, 1, 12 * kMiB},
+         24 * kMiB + 11,
+         0,
+         1,
+         1,
+         12 * kMiB},
         {"one long line of UTF-8 text",
          {{kBom + "ch 0 0 1 0 \"", 1}, {"\xE3\x81\x82 ", 6 * kMiB}, {"\nci 0 0 1", 1}},
-         24 * kMiB + 12, 0, 1, 1, 12 * kMiB},
+         24 * kMiB + 12,
+         0,
+         1,
+         1,
+         12 * kMiB},
         {"one long UTF-16 line",
          {{"\xFF\xFE", 1}, {line16, 12 * kMiB}, {Utf16(u"\nci 0 0 1\n", true).substr(2), 1}},
-         24 * kMiB, 0, 1, 0, 0},
+         24 * kMiB,
+         0,
+         1,
+         0,
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <exception>
+#include <new>
 #include <string>
 
 #include "app/win32/ControlIds.hpp"
@@ -438,6 +439,8 @@ template <typename F>
 void MainWindow::Run(F&& handler) {
     try {
         handler();
+    } catch (const std::bad_alloc&) {
+        MessageBoxW(hwnd_, W(std::u16string(kOutOfMemory)), W(kAppTitle), MB_ICONERROR | MB_OK);
     } catch (const std::exception& e) {
         const std::u16string text = platform::Utf8Decode(e.what());
         MessageBoxW(hwnd_, W(text), W(kAppTitle), MB_ICONERROR | MB_OK);
