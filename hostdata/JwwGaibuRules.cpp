@@ -2,6 +2,7 @@
 // store, from the header and layer lines to the entity records.
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <string>
 
 #include "hostdata/TempReader.hpp"
@@ -69,8 +70,14 @@ template <class T>
 void TempFileReader::Anticipate(std::vector<T>& v, int32_t count) {
     const size_t need = static_cast<size_t>(count) + 1000;
     if (count % 1000 != 0 || v.capacity() >= need) return;
-    v.reserve(std::max(need, 2 * v.capacity()));
-    AdviseHugePages(v.data(), v.capacity() * sizeof(T));
+    // The new block is advised before the elements move in, so that the
+    // move itself already fills huge pages.
+    std::vector<T> bigger;
+    bigger.reserve(std::max(need, 2 * v.capacity()));
+    AdviseHugePages(bigger.data(), bigger.capacity() * sizeof(T));
+    bigger.insert(bigger.end(), std::make_move_iterator(v.begin()),
+                  std::make_move_iterator(v.end()));
+    v.swap(bigger);
 }
 
 // Steps 1 to 3 of storing an entity (order entry, growth, attributes), after
