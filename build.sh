@@ -42,7 +42,7 @@ need_locale() {
 }
 
 install_native() {
-  need_pkgs cmake make g++ googletest libgtest-dev libbenchmark-dev python3
+  need_pkgs cmake make g++ googletest libgtest-dev python3
 }
 
 install_windows() {
@@ -90,14 +90,14 @@ cmd_test() {
   configure_build native
   log "native tests"
   (cd build/native && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --output-on-failure -j "$JOBS")
+    ctest --output-on-failure --no-tests=error -j "$JOBS")
   log "windows build (MinGW-w64)"
   configure_build windows
   log "windows tests under Wine"
   start_display
   trap stop_display EXIT
   wine_prefix_ready
-  (cd build/windows && ctest --output-on-failure)
+  (cd build/windows && ctest --output-on-failure --no-tests=error)
   stop_display
   if [ -n "${JW_WINEPREFIX:-}" ]; then WINEPREFIX=$JW_WINEPREFIX wineserver -k 2>/dev/null || true; fi
 }

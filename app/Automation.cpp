@@ -74,8 +74,8 @@ int32_t AutoValue::ToInt() const {
         }
         case Kind::Text: {
             const std::u16string& t = AsTextRaw();
-            std::u16string s = StripSpaces(t);
-            if (s == u"0" || TextToInt(s) != 0) return TextToInt(s);
+            int32_t v = 0;
+            if (TryTextToInt(StripSpaces(t), v)) return v;
             break;
         }
         case Kind::Object:

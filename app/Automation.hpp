@@ -9,6 +9,7 @@
 // AutomationError, whose text is what the server said about it.
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -87,7 +88,9 @@ class AutoValue {
     AutoValue(double v) : v_(v) {}
     AutoValue(std::u16string v) : v_(std::move(v)) {}
     AutoValue(const char16_t* v) : v_(std::u16string(v)) {}
-    AutoValue(bool v) : v_(v) {}
+    // A bool only: any pointer would otherwise convert to one.
+    AutoValue(std::same_as<bool> auto v) : v_(v) {}
+    AutoValue(const char*) = delete;
     AutoValue(OleRef v) : v_(std::move(v)) {}
 
     Kind GetKind() const { return static_cast<Kind>(v_.index()); }

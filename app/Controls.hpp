@@ -3,6 +3,7 @@
 // forwards events.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -29,7 +30,7 @@ struct TRadioButton {
 // A string grid: ColCount x RowCount texts, Cells(col, row), both 0-based;
 // column 0 and row 0 are the fixed title column and row.
 class TStringGrid {
-public:
+  public:
     TStringGrid() = default;
     TStringGrid(int32_t cols, int32_t rows) { SetSize(cols, rows); }
 
@@ -45,13 +46,52 @@ public:
     std::u16string& Cells(int32_t col, int32_t row) { return cells_[Index(col, row)]; }
     const std::u16string& Cells(int32_t col, int32_t row) const { return cells_[Index(col, row)]; }
 
-private:
+  private:
     size_t Index(int32_t col, int32_t row) const {
         return static_cast<size_t>(row) * static_cast<size_t>(ColCount_) + static_cast<size_t>(col);
     }
     int32_t ColCount_ = 0;
     int32_t RowCount_ = 0;
     std::vector<std::u16string> cells_;
+};
+
+// Outer rectangle of the window in screen pixels, frame included.
+struct TWindowRect {
+    int32_t Left = 0;
+    int32_t Top = 0;
+    int32_t Width = 0;
+    int32_t Height = 0;
+    friend bool operator==(const TWindowRect&, const TWindowRect&) = default;
+};
+
+struct TGroupBox {
+    std::u16string Caption;
+    bool Enabled = true;
+};
+
+struct TPanel {
+    std::u16string Caption;
+};
+
+// Pages 0 .. 5: TabSheet1 (summary labels) and TabSheet2 .. TabSheet6 (SG1 .. SG5).
+struct TPageControl {
+    static constexpr int32_t kPageCount = 6;
+    int32_t ActivePageIndex = 0;
+    std::array<std::u16string, kPageCount> PageCaptions;
+};
+
+struct TTimer {
+    bool Enabled = false;
+    uint32_t Interval = 1000;
+};
+
+// The workbook picker: filter "description|patterns", the folder it opens in
+// and the preset file name; after a successful Execute, FileName holds the
+// chosen file's full path.
+struct TOpenDialog {
+    std::u16string Filter;
+    std::u16string InitialDir;
+    std::u16string FileName;
 };
 
 }  // namespace jw::app

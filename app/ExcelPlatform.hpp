@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "app/Automation.hpp"
+#include "app/Controls.hpp"
 
 namespace jw::app {
 
@@ -26,8 +27,6 @@ struct WorkArea {
     int32_t Right = 0;
     int32_t Bottom = 0;
 };
-
-struct TOpenDialog;  // app/Unit1.hpp
 
 class IExcelPlatform {
   public:
@@ -57,9 +56,6 @@ class IExcelPlatform {
     virtual bool ExecuteOpenDialog(TOpenDialog& dialog) = 0;
     // MessageBoxW(main window, text, caption, MB_ICONINFORMATION | MB_OK).
     virtual void InformationBox(std::u16string_view text, std::u16string_view caption) = 0;
-    // The program's standard error box: the text, the program's title as the
-    // caption, an error icon and an OK button.
-    virtual void ErrorBox(std::u16string_view text) = 0;
 };
 
 }  // namespace jw::app

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "util/MyFunc.hpp"
-#include "util/Platform.hpp"
+#include "util/TextFile.hpp"
 
 namespace jw::app {
 
@@ -15,40 +15,6 @@ namespace {
 
 bool IsSeparator(char16_t c) {
     return c == u'\\' || c == u'/' || c == u':';
-}
-
-// Decodes the settings file: a byte order mark (UTF-8, UTF-16 LE or BE)
-// selects the encoding, text without one is in the ANSI code page.
-std::u16string DecodeText(std::string_view bytes) {
-    auto starts = [&](std::string_view bom) { return bytes.substr(0, bom.size()) == bom; };
-    if (starts("\xEF\xBB\xBF")) return platform::Utf8Decode(bytes.substr(3));
-    const bool le = starts("\xFF\xFE");
-    if (le || starts("\xFE\xFF")) {
-        std::u16string text;
-        text.reserve(bytes.size() / 2);
-        for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
-            const auto a = static_cast<unsigned char>(bytes[i]);
-            const auto b = static_cast<unsigned char>(bytes[i + 1]);
-            text.push_back(static_cast<char16_t>(le ? a | b << 8 : b | a << 8));
-        }
-        return text;
-    }
-    return platform::AnsiDecode(bytes);
-}
-
-// Lines end at CR LF, CR or LF; a final line end starts no further line.
-std::vector<std::u16string> SplitLines(std::u16string_view text) {
-    std::vector<std::u16string> lines;
-    size_t start = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i];
-        if (c != u'\r' && c != u'\n') continue;
-        lines.emplace_back(text.substr(start, i - start));
-        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
-        start = i + 1;
-    }
-    if (start < text.size()) lines.emplace_back(text.substr(start));
-    return lines;
 }
 
 }  // namespace
@@ -226,7 +192,8 @@ void TForm1::FormClose() {
         Fmy = r.Top;
         Fmw = r.Width;
         Fmh = r.Height;
-        SaveDatFile();
+        // The user asked for the settings to be kept: say so when they were not.
+        if (!SaveDatFile()) platform_.ErrorBox(std::u16string(kSettingsNotSaved) + DatFile);
     }
     JG.reset();
     if (!FExcelObj.Empty()) {
@@ -244,10 +211,10 @@ void TForm1::OpenDatFile() {
     SelectRadio(RadioButton1);
     LabelFName.Caption = kFileNameCaption;
 
-    if (!platform::FileExists(DatFile)) return;
-    std::string bytes;
-    if (!platform::ReadWholeFile(DatFile, bytes)) return;
-    const std::vector<std::u16string> lines = SplitLines(DecodeText(bytes));
+    if (!FileThere(DatFile)) return;
+    std::u16string text;
+    if (!ReadTextFile(DatFile, text)) return;
+    const std::vector<std::u16string> lines = SplitLines(text);
 
     int32_t* const geometry[] = {&Fmx, &Fmy, &Fmw, &Fmh};
     TRadioButton* const radios[] = {&RadioButton1, &RadioButton2, &RadioButton3};
@@ -268,17 +235,13 @@ void TForm1::OpenDatFile() {
     if (Fmh < kMinHeight) Fmh = kMinHeight;
 }
 
-void TForm1::SaveDatFile() {
-    std::u16string text;
-    for (int32_t v : {Fmx, Fmy, Fmw, Fmh}) text += IntToText(v) + u"\r\n";
+bool TForm1::SaveDatFile() {
+    std::vector<std::u16string> lines;
+    for (int32_t v : {Fmx, Fmy, Fmw, Fmh}) lines.push_back(IntToText(v));
     for (const TRadioButton* b : {&RadioButton1, &RadioButton2, &RadioButton3})
-        text += BoolToText(b->Checked) + u"\r\n";
-    text += LabelFName.Caption + u"\r\n";
-    const std::string bytes = "\xEF\xBB\xBF" + platform::Utf8Encode(text);
-
-    const std::u16string temp = DatFile + u".tmp";
-    if (platform::WriteWholeFile(temp, bytes) && platform::ReplaceFile(temp, DatFile)) return;
-    if (platform::FileExists(temp)) platform::DeleteFileAt(temp);
+        lines.push_back(BoolToText(b->Checked));
+    lines.push_back(LabelFName.Caption);
+    return SaveTextLines(DatFile, lines, TextEncoding::Utf8);
 }
 
 }  // namespace jw::app

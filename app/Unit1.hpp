@@ -28,6 +28,8 @@ inline constexpr std::u16string_view kTempFileUnreadable = u"JWC_TEMP.TXTを読�
 inline constexpr std::u16string_view kTempFileNoMemory =
     u"メモリが足りないため、JWC_TEMP.TXTを読み込めませんでした";
 inline constexpr std::u16string_view kOutOfMemory = u"メモリが足りません";
+// Shown, followed by the settings file's path, when OK cannot save it.
+inline constexpr std::u16string_view kSettingsNotSaved = u"設定ファイルを保存できませんでした：";
 
 // Window geometry used when no settings file says otherwise, and the
 // smallest size a settings file may give.
@@ -38,45 +40,6 @@ inline constexpr int32_t kDefaultHeight = 475;
 inline constexpr int32_t kMinWidth = 475;
 inline constexpr int32_t kMinHeight = 200;
 inline constexpr uint32_t kCountDelayMs = 500;
-
-// Outer rectangle of the window in screen pixels, frame included.
-struct TWindowRect {
-    int32_t Left = 0;
-    int32_t Top = 0;
-    int32_t Width = 0;
-    int32_t Height = 0;
-    friend bool operator==(const TWindowRect&, const TWindowRect&) = default;
-};
-
-struct TGroupBox {
-    std::u16string Caption;
-    bool Enabled = true;
-};
-
-struct TPanel {
-    std::u16string Caption;
-};
-
-// Pages 0 .. 5: TabSheet1 (summary labels) and TabSheet2 .. TabSheet6 (SG1 .. SG5).
-struct TPageControl {
-    static constexpr int32_t kPageCount = 6;
-    int32_t ActivePageIndex = 0;
-    std::array<std::u16string, kPageCount> PageCaptions;
-};
-
-struct TTimer {
-    bool Enabled = false;
-    uint32_t Interval = 1000;
-};
-
-// The workbook picker: filter "description|patterns", the folder it opens in
-// and the preset file name; after a successful Execute, FileName holds the
-// chosen file's full path.
-struct TOpenDialog {
-    std::u16string Filter;
-    std::u16string InitialDir;
-    std::u16string FileName;
-};
 
 // What the window needs from the desktop it runs on.
 class IFormPlatform {
@@ -94,6 +57,9 @@ class IFormPlatform {
     virtual void CloseWindow() = 0;
     // Arms the timer with its interval when Enabled, stops it otherwise.
     virtual void TimerChanged(const TTimer& timer) = 0;
+    // The program's error box, modal over the window: the text, the
+    // program's title as the caption, an error icon and an OK button.
+    virtual void ErrorBox(std::u16string_view text) = 0;
 };
 
 // Folder of the running program with its trailing separator; set when the
@@ -163,9 +129,9 @@ class TForm1 {
 
     void OpenDatFile();
     // Writes the settings next to the old file and swaps it in only once it
-    // is complete: when anything fails the previous file stays as it was and
-    // no partial file is left behind.
-    void SaveDatFile();
+    // is complete: when anything fails the previous file stays as it was, no
+    // partial file is left behind, and the result is false.
+    bool SaveDatFile();
     void CountElements();
 
     // Sets LabelM and repaints it at once.

@@ -8,5 +8,5 @@ target_include_directories(jw_form PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(jw_form PUBLIC jw_count jw_hostdata jw_util)
 
 if(WIN32)
-  include(${CMAKE_CURRENT_LIST_DIR}/win32/jwcount.cmake OPTIONAL)
+  include(${CMAKE_CURRENT_LIST_DIR}/win32/jwcount.cmake)
 endif()

@@ -4,12 +4,12 @@ if(NOT CMAKE_CROSSCOMPILING)
   find_package(GTest QUIET)
 endif()
 set(JW_GTEST_SOURCE_DIR "/usr/src/googletest" CACHE PATH "GoogleTest source tree")
+# With tests on, a missing GoogleTest stops the configuration: a build that
+# silently had no tests would pass every test run.
 if(NOT TARGET GTest::gtest_main AND NOT EXISTS ${JW_GTEST_SOURCE_DIR}/CMakeLists.txt)
-  message(WARNING "GoogleTest not found (set JW_GTEST_SOURCE_DIR to its sources): tests are not built")
-  set(JW_HAVE_GTEST OFF)
-  return()
+  message(FATAL_ERROR "GoogleTest not found: install googletest (or libgtest-dev), set "
+                      "JW_GTEST_SOURCE_DIR to its sources, or configure with -DJW_BUILD_TESTS=OFF")
 endif()
-set(JW_HAVE_GTEST ON)
 if(NOT TARGET GTest::gtest_main)
   set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
   set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)

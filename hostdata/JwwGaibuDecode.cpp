@@ -9,6 +9,7 @@
 
 #include "hostdata/TextDecoder.hpp"
 #include "util/Platform.hpp"
+#include "util/TextFile.hpp"
 
 namespace jw::reader {
 
@@ -110,27 +111,9 @@ void CopyAscii(const unsigned char* p, size_t len, size_t& i, char16_t* out, siz
 
 }  // namespace
 
-size_t DetectBom(const char* p, size_t len, Encoding& enc) {
-    const auto* u = reinterpret_cast<const unsigned char*>(p);
-    if (len >= 3 && u[0] == 0xEF && u[1] == 0xBB && u[2] == 0xBF) {
-        enc = Encoding::Utf8;
-        return 3;
-    }
-    if (len >= 2 && u[0] == 0xFF && u[1] == 0xFE) {
-        enc = Encoding::Utf16LE;
-        return 2;
-    }
-    if (len >= 2 && u[0] == 0xFE && u[1] == 0xFF) {
-        enc = Encoding::Utf16BE;
-        return 2;
-    }
-    enc = Encoding::Ansi;
-    return 0;
-}
-
 size_t TextDecoder::CutPoint(const char* p, size_t len) const {
-    if (enc_ == Encoding::Utf16LE || enc_ == Encoding::Utf16BE) {
-        const size_t lo = enc_ == Encoding::Utf16LE ? 0 : 1;
+    if (enc_ == TextEncoding::Utf16LE || enc_ == TextEncoding::Utf16BE) {
+        const size_t lo = enc_ == TextEncoding::Utf16LE ? 0 : 1;
         for (size_t k = len & ~size_t{1}; k >= 2; k -= 2) {
             if (p[k - 1 - lo] == 0 && LineEndByte(static_cast<unsigned char>(p[k - 2 + lo])))
                 return k;
@@ -144,7 +127,7 @@ size_t TextDecoder::CutPoint(const char* p, size_t len) const {
 }
 
 size_t TextDecoder::FindNul(const char* p, size_t len) const {
-    if (enc_ == Encoding::Utf16LE || enc_ == Encoding::Utf16BE) {
+    if (enc_ == TextEncoding::Utf16LE || enc_ == TextEncoding::Utf16BE) {
         for (size_t k = 0; k + 2 <= len; k += 2)
             if (p[k] == 0 && p[k + 1] == 0) return k;
         return len;
@@ -156,10 +139,10 @@ size_t TextDecoder::FindNul(const char* p, size_t len) const {
 size_t TextDecoder::MidLineCut(const char* p, size_t len) const {
     const auto* u = reinterpret_cast<const unsigned char*>(p);
     switch (enc_) {
-        case Encoding::Utf16LE:
-        case Encoding::Utf16BE:
+        case TextEncoding::Utf16LE:
+        case TextEncoding::Utf16BE:
             return len & ~size_t{1};  // decoded unit by unit
-        case Encoding::Utf8:
+        case TextEncoding::Utf8:
             // Before a byte that cannot continue a sequence, what comes before
             // decodes the same whatever follows. When the last four bytes all
             // could, the sequence around the last of them began earlier and
@@ -168,7 +151,7 @@ size_t TextDecoder::MidLineCut(const char* p, size_t len) const {
                 if ((u[k - 1] & 0xC0) != 0x80) return k - 1;
             }
             return len;
-        case Encoding::Ansi: {
+        case TextEncoding::Ansi: {
             // The block starts at a character boundary; a lead byte takes the
             // next byte (no line end lies within), so count pairs from there.
             AnsiCache& c = Cache();
@@ -193,33 +176,29 @@ void TextDecoder::Reserve(size_t units) {
 
 size_t TextDecoder::Decode(const unsigned char* p, size_t len) {
     switch (enc_) {
-        case Encoding::Utf16LE:
-        case Encoding::Utf16BE: {
-            const size_t units = len / 2;  // an odd last byte is dropped
-            Reserve(units);
-            char16_t* o = out_.data();
-            const size_t hi = enc_ == Encoding::Utf16LE ? 1 : 0;
-            for (size_t k = 0; k < units; ++k) {
-                o[k] = static_cast<char16_t>(p[2 * k + 1 - hi] | (p[2 * k + hi] << 8));
-            }
-            return units;
+        case TextEncoding::Utf16LE:
+        case TextEncoding::Utf16BE: {
+            const std::u16string t =
+                DecodeAs(enc_, std::string_view(reinterpret_cast<const char*>(p), len));
+            Reserve(t.size());
+            std::copy(t.begin(), t.end(), out_.begin());
+            return t.size();
         }
-        case Encoding::Utf8:
+        case TextEncoding::Utf8:
             return DecodeUtf8(p, len);
-        case Encoding::Ansi:
+        case TextEncoding::Ansi:
             return DecodeAnsi(p, len);
     }
     return 0;
 }
 
 // Replaces the output from the start of the current line by the util
-// decoder's result for the whole line, without its line end. The line
-// starts after the last CR, LF or NUL before i (and, in the output, after
-// the last of those units before o), but not before the end of the last
+// decoder's result for the whole line (util's DecodeAs), without its line end. The line
+// starts after the last CR, LF or NUL before i (and, in the output, after the
+// last of those units before o), but not before the end of the last
 // fallback.
-template <class F>
 void TextDecoder::Fallback(const unsigned char* p, size_t len, size_t& i, size_t& o, size_t& fbIn,
-                           size_t& fbOut, F decode) {
+                           size_t& fbOut) {
     size_t lineIn = i;
     while (lineIn > fbIn && !LineEndByte(p[lineIn - 1])) --lineIn;
     size_t lineOut = o;
@@ -227,7 +206,7 @@ void TextDecoder::Fallback(const unsigned char* p, size_t len, size_t& i, size_t
     size_t end = i;
     while (end < len && !LineEndByte(p[end])) ++end;
     const std::u16string r =
-        decode(std::string_view(reinterpret_cast<const char*>(p + lineIn), end - lineIn));
+        DecodeAs(enc_, std::string_view(reinterpret_cast<const char*>(p + lineIn), end - lineIn));
     Reserve(lineOut + r.size() + (len - end) + 1);
     std::copy(r.begin(), r.end(), out_.begin() + static_cast<std::ptrdiff_t>(lineOut));
     o = lineOut + r.size();
@@ -268,7 +247,7 @@ size_t TextDecoder::DecodeUtf8(const unsigned char* p, size_t len) {
                 continue;
             }
         }
-        Fallback(p, len, i, o, fbIn, fbOut, platform::Utf8Decode);
+        Fallback(p, len, i, o, fbIn, fbOut);
     }
     return o;
 }
@@ -308,7 +287,7 @@ size_t TextDecoder::DecodeAnsi(const unsigned char* p, size_t len) {
                 }
             }
         }
-        Fallback(p, len, i, o, fbIn, fbOut, platform::AnsiDecode);
+        Fallback(p, len, i, o, fbIn, fbOut);
     }
     return o;
 }

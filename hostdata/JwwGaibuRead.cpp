@@ -11,7 +11,7 @@
 
 #include "hostdata/TempReader.hpp"
 #include "util/MyFunc.hpp"
-#include "util/Platform.hpp"
+#include "util/TextFile.hpp"
 
 namespace jw {
 
@@ -19,43 +19,28 @@ namespace {
 
 constexpr size_t kBlock = size_t{1} << 20;
 
-std::FILE* OpenRead(const std::u16string& fn) {
-#ifdef _WIN32
-    const std::wstring w(fn.begin(), fn.end());
-    return _wfopen(w.c_str(), L"rb");
-#else
-    return std::fopen(platform::Utf8Encode(fn).c_str(), "rb");
-#endif
-}
-
-// The temp file as a byte source; closes it when done. The size seen at
-// opening is what it must deliver: a file that shrinks while it is read
-// (cut short by another program) is a failed read, not a shorter drawing.
+// The temp file as a byte source. The size seen at opening is what it must
+// deliver: a file that shrinks while it is read (cut short by another
+// program) is a failed read, not a shorter drawing.
 class FileSource final : public reader::ByteSource {
   public:
-    explicit FileSource(const std::u16string& fn) : f_(OpenRead(fn)) {
+    explicit FileSource(const std::u16string& fn) : f_(OpenFileRead(fn)) {
         std::error_code ec;
         const auto size = std::filesystem::file_size(std::filesystem::path(fn), ec);
         if (!ec) size_ = static_cast<size_t>(size);
     }
-    ~FileSource() override {
-        if (f_ != nullptr) std::fclose(f_);
-    }
-    FileSource(const FileSource&) = delete;
-    FileSource& operator=(const FileSource&) = delete;
-
-    bool IsOpen() const { return f_ != nullptr; }
+    bool IsOpen() const { return static_cast<bool>(f_); }
     size_t Read(char* buf, size_t cap) override {
-        const size_t got = std::fread(buf, 1, cap, f_);
+        const size_t got = std::fread(buf, 1, cap, f_.get());
         read_ += got;
-        if (got == 0) failed_ = std::ferror(f_) != 0 || read_ < size_;
+        if (got == 0) failed_ = std::ferror(f_.get()) != 0 || read_ < size_;
         return got;
     }
     bool Failed() const override { return failed_; }
     size_t Size() const override { return size_; }
 
   private:
-    std::FILE* f_;
+    UniqueFile f_;
     size_t size_ = 0;
     size_t read_ = 0;
     bool failed_ = false;
@@ -128,12 +113,11 @@ void TJGdata::ReadTempLine(std::u16string_view line) {
 
 bool TJGdata::ReadTempText(std::string_view bytes, size_t blockBytes) {
     const size_t block = blockBytes == 0 ? kBlock : blockBytes;
-    reader::Encoding enc;
-    const size_t bom = reader::DetectBom(bytes.data(), bytes.size(), enc);
-    MojiCode = enc == reader::Encoding::Utf8;
-    bytes.remove_prefix(bom);
+    const ByteOrderMark bom = DetectBom(bytes);
+    MojiCode = bom.encoding == TextEncoding::Utf8;
+    bytes.remove_prefix(bom.length);
     TempFileReader r(*this);
-    r.SetEncoding(enc);
+    r.SetEncoding(bom.encoding);
     size_t window = block;
     while (!bytes.empty() && !r.Stopped()) {
         const bool last = bytes.size() <= window;
@@ -165,11 +149,11 @@ bool reader::ReadTempSource(TJGdata& d, ByteSource& src, size_t blockBytes,
     if (!fill()) return false;  // no line read: the store stays as it was
 
     const std::array<int32_t, 356> rgb = d.RGB;
-    Encoding enc;
-    size_t start = DetectBom(buf.data(), have, enc);
-    d.MojiCode = enc == Encoding::Utf8;
+    const ByteOrderMark bom = DetectBom(std::string_view(buf.data(), have));
+    size_t start = bom.length;
+    d.MojiCode = bom.encoding == TextEncoding::Utf8;
     TempFileReader r(d);
-    r.SetEncoding(enc);
+    r.SetEncoding(bom.encoding);
     size_t peak = 0;
     auto meter = [&] {
         peak = std::max(peak, buf.capacity() + r.PeakBufferBytes());

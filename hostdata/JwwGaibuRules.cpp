@@ -36,13 +36,11 @@ int32_t Pos(std::u16string_view s, std::u16string_view part) {
     return p == std::u16string_view::npos ? -1 : static_cast<int32_t>(p);
 }
 
-// "$" and the character at index 2: a hexadecimal digit gives 0 to 15.
+// The character at index 2 as a hexadecimal digit, 0 to 15; 0 for any
+// other character and when there is none.
 int32_t HexDigitAt2(std::u16string_view f0) {
-    char16_t t[2] = {u'$', 0};
-    size_t len = 1;
-    if (f0.size() > 2) t[len++] = f0[2];
-    const int32_t v = TextToInt(std::u16string_view(t, len));
-    return v < 0 || v > 15 ? 0 : v;
+    const int32_t v = f0.size() > 2 ? HexDigitValue(f0[2]) : -1;
+    return v < 0 ? 0 : v;
 }
 
 // Large lists are touched once, front to back: on Linux, huge pages

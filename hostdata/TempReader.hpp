@@ -23,7 +23,7 @@ class TempFileReader {
   public:
     explicit TempFileReader(TJGdata& d) : d_(d) {}
 
-    void SetEncoding(reader::Encoding e) { dec_.SetEncoding(e); }
+    void SetEncoding(TextEncoding e) { dec_.SetEncoding(e); }
     // A NUL ended the text: nothing more is read.
     bool Stopped() const { return stopped_; }
 

@@ -1,6 +1,6 @@
 // Decoding of the temp file's bytes into UTF-16, block by block, into one
-// reused buffer. The result is exactly what util's Utf8Decode / AnsiDecode
-// give for the same lines: valid characters are decoded here (the ANSI ones
+// reused buffer. The result is exactly what util's DecodeAs (Utf8Decode /
+// AnsiDecode) gives for the same lines: valid characters are decoded here (the ANSI ones
 // through a cache filled from AnsiDecode itself), and a line that holds
 // anything else is handed whole to the util decoder.
 //
@@ -14,20 +14,15 @@
 #include <cstddef>
 #include <vector>
 
+#include "util/TextFile.hpp"
+
 namespace jw::reader {
-
-enum class Encoding { Ansi, Utf8, Utf16LE, Utf16BE };
-
-// Decides the encoding by the byte-order mark alone (EF BB BF, FF FE, FE FF;
-// none: ANSI) and returns the mark's length.
-size_t DetectBom(const char* p, size_t len, Encoding& enc);
 
 class TextDecoder {
   public:
     TextDecoder() : out_(256) {}
 
-    void SetEncoding(Encoding e) { enc_ = e; }
-    Encoding GetEncoding() const { return enc_; }
+    void SetEncoding(TextEncoding e) { enc_ = e; }
 
     // The length of the part of p[0, len) up to and with its last line end
     // (CR, LF or NUL), 0 when there is none. A line end is never part of a
@@ -53,13 +48,12 @@ class TextDecoder {
 
   private:
     void Reserve(size_t units);
-    template <class F>
     void Fallback(const unsigned char* p, size_t len, size_t& i, size_t& o, size_t& fbIn,
-                  size_t& fbOut, F decode);
+                  size_t& fbOut);
     size_t DecodeUtf8(const unsigned char* p, size_t len);
     size_t DecodeAnsi(const unsigned char* p, size_t len);
 
-    Encoding enc_ = Encoding::Ansi;
+    TextEncoding enc_ = TextEncoding::Ansi;
     std::vector<char16_t> out_;
 };
 

@@ -242,13 +242,12 @@ void FakeExcelPlatform::InformationBox(std::u16string_view text, std::u16string_
     excel_.Log.push_back("InformationBox(\"" + Utf8(text) + "\", \"" + Utf8(caption) + "\")");
 }
 
-void FakeExcelPlatform::ErrorBox(std::u16string_view text) {
-    excel_.Log.push_back("ErrorBox(\"" + Utf8(text) + "\")");
-    ErrorBoxes.emplace_back(text);
-}
-
 void FakeFormPlatform::RepaintLabel(const TLabel& label) {
     excel_.Log.push_back("Repaint(\"" + Utf8(label.Caption) + "\")");
+}
+
+void FakeFormPlatform::ErrorBox(std::u16string_view text) {
+    excel_.Log.push_back("ErrorBox(\"" + Utf8(text) + "\")");
 }
 
 }  // namespace jw::app::test

@@ -96,7 +96,6 @@ class FakeExcelPlatform : public IExcelPlatform {
     // it was shown is kept in ShownDialog.
     std::optional<std::u16string> DialogAnswer;
     std::optional<TOpenDialog> ShownDialog;
-    std::vector<std::u16string> ErrorBoxes;
 
     OleRef CreateInstance(std::u16string_view progId) override;
     OleRef GetActiveInstance(std::u16string_view progId) override;
@@ -107,7 +106,6 @@ class FakeExcelPlatform : public IExcelPlatform {
     WorkArea PrimaryWorkArea() override;
     bool ExecuteOpenDialog(TOpenDialog& dialog) override;
     void InformationBox(std::u16string_view text, std::u16string_view caption) override;
-    void ErrorBox(std::u16string_view text) override;
 
   private:
     FakeExcel& excel_;
@@ -127,6 +125,7 @@ class FakeFormPlatform : public IFormPlatform {
     void ShowActivePage() override {}
     void CloseWindow() override {}
     void TimerChanged(const TTimer&) override {}
+    void ErrorBox(std::u16string_view text) override;
 
   private:
     FakeExcel& excel_;

@@ -3,6 +3,8 @@
 // Caption as a text; and calls through an empty reference.
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include "tests/excel_fake.hpp"
 
 namespace jw::app::test {
@@ -22,15 +24,27 @@ TEST(AutoValue, ToIntLikeAVariant) {
         {"empty", AutoValue(), 0},
         {"text", AutoValue(u" 16384"), 16384},
         {"text zero", AutoValue(u"0"), 0},
+        {"text zeros", AutoValue(u"00"), 0},
+        {"text minus zero", AutoValue(u"-0"), 0},
+        {"text hexadecimal zero", AutoValue(u"$0"), 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.value.ToInt(), c.want);
     }
-    for (const AutoValue& bad : {AutoValue(u"C"), AutoValue(3e10), AutoValue(OleRef())}) {
+    for (const AutoValue& bad : {AutoValue(u"C"), AutoValue(u"0-"), AutoValue(u""), AutoValue(3e10),
+                                 AutoValue(OleRef())}) {
         EXPECT_THROW(bad.ToInt(), AutomationError);
     }
 }
+
+// Only a real bool makes a boolean value: a pointer, a narrow literal above
+// all, must not turn into true.
+static_assert(std::is_constructible_v<AutoValue, bool>);
+static_assert(std::is_constructible_v<AutoValue, const char16_t*>);
+static_assert(!std::is_constructible_v<AutoValue, const char*>);
+static_assert(!std::is_constructible_v<AutoValue, const wchar_t*>);
+static_assert(!std::is_constructible_v<AutoValue, int*>);
 
 TEST(AutoValue, ToText) {
     EXPECT_EQ(AutoValue(u"Microsoft Excel - Book1").ToText(), u"Microsoft Excel - Book1");

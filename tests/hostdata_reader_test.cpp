@@ -1,7 +1,8 @@
-// Parts 2.2 and 2.7: the JWC_TEMP.TXT reader: encodings and line ends, the
+// The JWC_TEMP.TXT reader: encodings and line ends, the
 // tokenizer, the keyword rules and the entity records.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -718,6 +719,51 @@ TEST(ReaderEncoding, BlockCutsChangeNothing) {
 }
 
 // ---------------------------------------------------------------------------
+// ReadTempLine: one line given without its line end.
+
+TEST(ReaderLine, ReadTempLineReadsAsTheTextReaderDoes) {
+    const std::u16string lines[] = {u"file=C:\\a b.jww",
+                                    u"lg2 1",
+                                    u"ly3 1",
+                                    u"lc10 255",
+                                    u"cn0 2 2 0 5",
+                                    u"cn$Font",
+                                    u"z1",
+                                    u"hhp4ln",
+                                    u"hp5ci 1 2",
+                                    u"pl",
+                                    u"0 0 1 1",
+                                    u"1 1 2 2",
+                                    u"#",
+                                    u"msg",
+                                    u"0 0 100 0",
+                                    u"cs 50 5 1 0 \"100",
+                                    u"ci 0 0 5",
+                                    u"sl 0 0 5 0 5 5 0 5",
+                                    u"",
+                                    u"ch 0 0 1 0 \"a\tb c",
+                                    u"pt 1 2"};
+    TJGdata byLine, byText;
+    std::u16string text;
+    for (const std::u16string& l : lines) {
+        TempFileReader::ReadTempLine(byLine, l);
+        text += l + u"\r\n";
+    }
+    byText.ReadTempText(platform::Utf8Encode(text));
+    EXPECT_GT(byLine.EntN, 5);
+    EXPECT_EQ(Digest(byLine), Digest(byText));
+
+    // A line end inside the line is a control character like any other.
+    TJGdata d;
+    TempFileReader::ReadTempLine(d, u"ci 0 0 1\n5");
+    TempFileReader::ReadTempLine(d, std::u16string(u"ci 0 0 \r\0002", 10));
+    ASSERT_EQ(d.EntCircN, 2);
+    EXPECT_EQ(d.EntCirc[0].cr, 15.0);
+    EXPECT_EQ(d.EntCirc[1].cr, 2.0);
+    EXPECT_EQ(d.EntCirc[1].cy, 0.0);
+}
+
+// ---------------------------------------------------------------------------
 // OpenTempFile.
 
 std::u16string DataFile(const char* name) {
@@ -766,6 +812,64 @@ TEST(ReaderFile, MissingFileLeavesTheStoreAsItWas) {
     EXPECT_FALSE(d->OpenTempFile(u""));
     EXPECT_FALSE(d->OpenTempFile(std::filesystem::temp_directory_path().u16string()));
     EXPECT_EQ(d->EntN, 1);
+}
+
+// A read error after `failAt` bytes; the bytes come in small pieces.
+class FailingSource final : public reader::ByteSource {
+  public:
+    FailingSource(std::string bytes, size_t failAt) : bytes_(std::move(bytes)), failAt_(failAt) {}
+    size_t Read(char* buf, size_t cap) override {
+        const size_t end = std::min(bytes_.size(), failAt_);
+        const size_t n = std::min({cap, size_t{50}, end - at_});
+        std::memcpy(buf, bytes_.data() + at_, n);
+        at_ += n;
+        failed_ = n == 0 && at_ == failAt_;
+        return n;
+    }
+    bool Failed() const override { return failed_; }
+    size_t Size() const override { return bytes_.size(); }
+
+  private:
+    std::string bytes_;
+    size_t failAt_;
+    size_t at_ = 0;
+    bool failed_ = false;
+};
+
+// A failed read keeps nothing of the file: before the first line the store
+// stays as it was; part-way it returns to its created state, with the RGB
+// values it had before the call.
+TEST(ReaderFile, ReadErrorKeepsNothingOfTheFile) {
+    std::string file = kBom + "hrgb 1 2 3 4 5 6 7 8\nlg2 1\nlynWall\n";
+    for (int i = 0; i < 100; ++i) file += "ci 0 0 " + std::to_string(i) + "\n";
+    const std::string before = "hrgb 9 9 9 9 9 9 9 9\nlc3\npl\n0 0 1 1\n";
+
+    const Store whole = Read(before);
+    whole->ReadTempText(file);
+    const Store previous = Read(before);
+    previous->MojiCode = false;
+    TJGdata created;
+    created.RGB = previous->RGB;
+
+    struct Case {
+        size_t failAt;
+        bool result;
+        const TJGdata& want;
+    } const cases[] = {
+        {std::string::npos, true, *whole},  // no error: the whole file
+        {0, false, *previous},              // at once: the store as it was
+        {40, false, *previous},             // within the first block
+        {64, false, created},               // the first block read, the second fails
+        {200, false, created},              // part-way
+        {file.size() - 1, false, created},  // before the last byte
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("fail at " + std::to_string(c.failAt));
+        Store d = Read(before);
+        FailingSource src(file, c.failAt);
+        EXPECT_EQ(reader::ReadTempSource(*d, src, 64), c.result);
+        EXPECT_EQ(Digest(*d), Digest(c.want));
+    }
 }
 
 // A file of several blocks, a line longer than a block, and a cut inside a

@@ -4,7 +4,9 @@
 #include <memory>
 #include <string>
 
+#include "hostdata/EntityKinds.hpp"
 #include "hostdata/JwwGaibu.hpp"
+#include "tests/store_digest.hpp"
 
 namespace jw {
 namespace {
@@ -127,6 +129,35 @@ TEST(Store, EntityListsGrowInBlocksOfAThousand) {
     EXPECT_EQ(d->EntCirc[1001].cr, 0.0);  // new elements are zero values
 }
 
+// Storing through the kind table, for every kind: the order entry names the
+// new element of that kind's list, the list grows by the rule, the element
+// takes the current attributes, and no other list changes.
+TEST(Store, StoreEntityForEveryKind) {
+    kinds::ForEachKind([](auto k) {
+        constexpr int32_t K = k();
+        SCOPED_TRACE("kind " + std::to_string(K));
+        auto d = NewStore();
+        d->ReadTempText("lg3\nly4\nlc5\nz2\n");
+        for (int i = 0; i < 1001; ++i) kinds::StoreEntity<K>(*d).att.Wid = i;
+        EXPECT_EQ(kinds::Count<K>(*d), 1001);
+        EXPECT_EQ(kinds::List<K>(*d).size(), 2000u);
+        EXPECT_EQ(d->EntN, 1001);
+        for (int32_t yn = kinds::kFirst; yn <= kinds::kLast; ++yn)
+            EXPECT_EQ(kinds::KindCount(*d, yn), yn == K ? 1001 : 0) << "count of kind " << yn;
+        const TJwwEntNo& last = d->EntNo[1000];
+        EXPECT_EQ(last.yn, K);
+        EXPECT_EQ(last.no, 1000);
+        const TJwwEntAttr* a = d->EntAttrOf(last);
+        ASSERT_EQ(a, &kinds::List<K>(*d)[1000].att);
+        EXPECT_EQ(a->Wid, 1000);
+        EXPECT_EQ(a->LGrp, 3);
+        EXPECT_EQ(a->Lay, 4);
+        EXPECT_EQ(a->Col, 5);
+        EXPECT_EQ(a->Attr, 2);
+    });
+    EXPECT_EQ(kinds::KindCount(TJGdata(), 0), 0);
+}
+
 TEST(Store, SetEntAttrAndCopyEntAttr) {
     auto d = NewStore();
     d->ReadTempText("lg3\nly4\nlc5\nlt6\nlw7\nz2\nhhp9\n");
@@ -217,6 +248,9 @@ TEST(Store, DataInitAfterAReadRestoresEverythingButRgb) {
     EXPECT_FALSE(w.DimFl);
     EXPECT_EQ(w.Font, u"<ＭＳ ゴシック>");
     EXPECT_TRUE(w.FlgCol && w.FlgLGrp && w.FlgMjs);
+    TJGdata created;
+    created.RGB = d->RGB;
+    EXPECT_EQ(testing::Digest(*d), testing::Digest(created));
 }
 
 TEST(Store, DataFreeThenDataInit) {

@@ -2,7 +2,7 @@
 # End-to-end run of jwcount.exe under Wine, driven from outside by jwdrive.exe:
 # count a small drawing, look at the six pages, leave with OK and check the
 # settings file, start again in the saved place, leave with the close box,
-# and start without a drawing.
+# start without a drawing, and leave with OK when the settings cannot be saved.
 #   window_e2e.sh JWCOUNT.EXE JWDRIVE.EXE WORKDIR DRAWING
 # Needs an X display (exit 77: skipped without one).
 set -u
@@ -89,5 +89,23 @@ expect "SG1 total without drawing" "0" "$(drive cell 1 1 289)"
 drive close >/dev/null
 wait_app_gone
 
-echo "screenshots: $WORK/page1.png .. page6.png"
+echo "== fourth run: the settings file cannot be saved (a folder of its name)"
+rm -f jwcount.dat
+mkdir jwcount.dat
+start_app
+drive wait-status 20000 >/dev/null || fail "fourth count"
+drive click $BUTTON1 || fail "click OK"
+box=$(drive box 10000) || fail "no message box"
+expect "box caption" "k481－要素数表示→EXCEL" "$(head -n 1 <<<"$box")"
+text=$(tail -n +2 <<<"$box")
+case $text in
+  "設定ファイルを保存できませんでした："*'\jwcount.dat') echo "ok: box names the file: $text" ;;
+  *) fail "box text: [$text]" ;;
+esac
+import -window root settings-not-saved.png || fail "screenshot of the box"
+drive box-ok || fail "box OK"
+wait_app_gone
+[ -d jwcount.dat ] && echo "ok: the folder is left as it was" || fail "jwcount.dat changed"
+
+echo "screenshots: $WORK/page1.png .. page6.png, $WORK/settings-not-saved.png"
 exit $FAILED

@@ -13,6 +13,9 @@
 //   jwdrive click ID                clicks a button
 //   jwdrive close                   the close box (system menu Close)
 //   jwdrive wait-gone MS            wait until the main window has gone
+//   jwdrive box MS                  wait for a message box over the main
+//                                   window; prints its caption, then its text
+//   jwdrive box-ok                  presses that box's button
 #include <windows.h>
 // After windows.h:
 #include <commctrl.h>
@@ -60,6 +63,27 @@ bool ClickTab(int n) {
         HWND page = Control(kTabSheet1 + n);
         return page && IsWindowVisible(page);
     });
+}
+
+// A message box (dialog class "#32770") owned by the main window.
+HWND MessageBoxOver() {
+    struct Search {
+        HWND owner;
+        HWND found;
+    } s{MainWindow(), nullptr};
+    if (!s.owner) return nullptr;
+    EnumWindows(
+        [](HWND hwnd, LPARAM lp) -> BOOL {
+            auto* search = reinterpret_cast<Search*>(lp);
+            wchar_t cls[16] = {};
+            GetClassNameW(hwnd, cls, 16);
+            if (std::wstring(cls) != L"#32770" || GetWindow(hwnd, GW_OWNER) != search->owner)
+                return TRUE;
+            search->found = hwnd;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&s));
+    return s.found;
 }
 
 int Run(const std::vector<std::wstring>& a) {
@@ -113,6 +137,19 @@ int Run(const std::vector<std::wstring>& a) {
         return 0;
     }
     if (cmd == L"close") return PostMessageW(MainWindow(), WM_SYSCOMMAND, SC_CLOSE, 0) ? 0 : 1;
+    if (cmd == L"box" && a.size() == 2) {
+        if (!WaitFor(arg(1), [] { return MessageBoxOver() != nullptr; })) return 1;
+        HWND box = MessageBoxOver();
+        Print(TextOf(box));
+        Print(TextOf(GetDlgItem(box, 0xFFFF)));  // the message's static control
+        return 0;
+    }
+    if (cmd == L"box-ok") {
+        HWND button = FindWindowExW(MessageBoxOver(), nullptr, L"Button", nullptr);
+        if (!button) return 1;
+        PostMessageW(button, BM_CLICK, 0, 0);
+        return 0;
+    }
     return 2;
 }
 

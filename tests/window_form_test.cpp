@@ -26,6 +26,7 @@ class FakePlatform : public IFormPlatform {
     TWindowRect current{10, 20, 600, 500};
     std::vector<std::u16string> repaints;  // LabelM as drawn, in order
     std::vector<int32_t> timerArms;        // interval per arming, 0 per stop
+    std::vector<std::u16string> errorBoxes;
     int32_t pagesShown = 0;
     TForm1* form = nullptr;
 
@@ -41,6 +42,7 @@ class FakePlatform : public IFormPlatform {
     void TimerChanged(const TTimer& t) override {
         timerArms.push_back(t.Enabled ? static_cast<int32_t>(t.Interval) : 0);
     }
+    void ErrorBox(std::u16string_view text) override { errorBoxes.emplace_back(text); }
 };
 
 std::u16string U16(const fs::path& p) {
@@ -197,8 +199,9 @@ TEST_F(WindowTest, OkSavesExactFileAndNextStartRestoresIt) {
 
     EXPECT_EQ(kBom + "-8\r\n31\r\n912\r\n640\r\n0\r\n1\r\n0\r\nC:\\図面\\k481.xlsx\r\n",
               ReadBytes(Dat()));
-    // Only the finished file is left: no temporary beside it.
+    // Only the finished file is left: no temporary beside it, and no box.
     EXPECT_EQ((std::vector<std::u16string>{u"jwcount.dat"}), FolderEntries());
+    EXPECT_TRUE(fake.errorBoxes.empty());
 
     TForm1 next(fake);
     fake.placed.clear();
@@ -229,24 +232,43 @@ TEST_F(WindowTest, LeavingWithoutOkKeepsFileAsItWas) {
     }
 }
 
-TEST_F(WindowTest, FailedSaveLeavesPreviousFile) {
+TEST_F(WindowTest, FailedSaveKeepsPreviousFileAndTellsOnce) {
     const std::string old = kBom + "1\r\n2\r\n500\r\n400\r\n1\r\n0\r\n0\r\nold\r\n";
-    WriteBytes(Dat(), old);
-    form->FormShow();
-    form->LabelFName.Caption = u"new";
+    struct Case {
+        const char* name;
+        const char* folder;  // made where a file is needed
+        bool oldFile;        // the previous settings file is there
+    };
+    const Case cases[] = {
+        // The new settings cannot be written: the old file stays whole.
+        {"temporary file blocked", "jwcount.dat.tmp", true},
+        // Written, but it cannot take the settings file's place.
+        {"settings file is a folder", "jwcount.dat", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        if (c.oldFile) WriteBytes(Dat(), old);
+        fs::create_directory(dir / c.folder);
+        fake.errorBoxes.clear();
+        form->FormShow();
+        form->LabelFName.Caption = u"new";
+        form->Button1Click();
 
-    // The new settings cannot be written: the old file stays whole.
-    fs::create_directory(dir / "jwcount.dat.tmp");
-    form->Button1Click();
-    EXPECT_EQ(old, ReadBytes(Dat()));
-    fs::remove(dir / "jwcount.dat.tmp");
-
-    // Written but cannot take the settings file's place: nothing is left over.
-    fs::remove(Dat());
-    fs::create_directory(Dat());
-    form->SaveDatFile();
-    EXPECT_TRUE(fs::is_directory(Dat()));
-    EXPECT_EQ((std::vector<std::u16string>{u"jwcount.dat"}), FolderEntries());
+        if (c.oldFile) {
+            EXPECT_EQ(old, ReadBytes(Dat()));
+        }
+        EXPECT_TRUE(fs::is_directory(dir / c.folder));
+        // Nothing half-written is left beside it.
+        std::vector<std::u16string> want{u"jwcount.dat"};
+        if (c.oldFile) want.push_back(u"jwcount.dat.tmp");
+        EXPECT_EQ(want, FolderEntries());
+        // One box, naming the file; the window then closes all the same.
+        EXPECT_EQ((std::vector<std::u16string>{std::u16string(kSettingsNotSaved) + U16(Dat())}),
+                  fake.errorBoxes);
+        EXPECT_EQ(nullptr, form->JG);
+    }
 }
 
 TEST_F(WindowTest, ProgramUnderAnotherNameUsesItsOwnSettingsFile) {

@@ -5,17 +5,14 @@
 // (InvalidBits read as a T: 0 is the null handle, -1 is Win32's
 // INVALID_HANDLE_VALUE). Copies are deleted; a move hands the handle over.
 // put() closes the old handle first, so it can be given to a call that fills
-// an out-parameter. Each kind below is one line: its type, its close
-// function and, where it is not 0, its invalid value.
+// an out-parameter. Each kind is one line: its type, its close function and,
+// where it is not 0, its invalid value (the Win32 kinds are in
+// util/WinHandle.hpp).
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <utility>
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
 
 namespace jw {
 
@@ -66,13 +63,5 @@ inline int File(std::FILE* f) noexcept {
 }  // namespace handle_close
 
 using UniqueFile = UniqueHandle<std::FILE*, handle_close::File>;
-
-#ifdef _WIN32
-using UniqueFileHandle = UniqueHandle<HANDLE, ::CloseHandle, -1>;  // CreateFileW
-using UniqueGlobal = UniqueHandle<HGLOBAL, ::GlobalFree>;
-using UniqueDC = UniqueHandle<HDC, ::DeleteDC>;  // CreateCompatibleDC
-template <typename T>
-using UniqueGdi = UniqueHandle<T, ::DeleteObject>;  // fonts, brushes, pens, bitmaps
-#endif
 
 }  // namespace jw

@@ -4,8 +4,6 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "util/Platform.hpp"
@@ -16,12 +14,6 @@ namespace {
 
 constexpr bool IsDigit(char16_t c) {
     return c >= u'0' && c <= u'9';
-}
-
-std::u16string Ascii(const char* s) {
-    std::u16string r;
-    for (; *s; ++s) r.push_back(static_cast<char16_t>(static_cast<unsigned char>(*s)));
-    return r;
 }
 
 }  // namespace
@@ -41,7 +33,8 @@ std::u16string BoolToText(bool value) {
     return value ? u"1" : u"0";
 }
 
-int32_t TextToInt(std::u16string_view text) {
+bool TryTextToInt(std::u16string_view text, int32_t& value) {
+    value = 0;
     size_t i = 0;
     const size_t n = text.size();
     while (i < n && text[i] == u' ') ++i;
@@ -50,7 +43,7 @@ int32_t TextToInt(std::u16string_view text) {
         negative = text[i] == u'-';
         ++i;
     }
-    if (i >= n) return 0;
+    if (i >= n) return false;
 
     bool hex = false;
     if (text[i] == u'$' || text[i] == u'x' || text[i] == u'X') {
@@ -63,27 +56,33 @@ int32_t TextToInt(std::u16string_view text) {
 
     if (hex) {
         const size_t digits = n - i;
-        if (digits == 0 || digits > 8) return 0;
+        if (digits == 0 || digits > 8) return false;
         uint32_t v = 0;
         for (; i < n; ++i) {
             const int32_t h = HexDigitValue(text[i]);
-            if (h < 0) return 0;
+            if (h < 0) return false;
             v = (v << 4) | static_cast<uint32_t>(h);
         }
-        const auto s = static_cast<int32_t>(v);
-        return negative ? static_cast<int32_t>(0u - v) : s;
+        value = static_cast<int32_t>(negative ? 0u - v : v);
+        return true;
     }
 
-    if (i >= n) return 0;
+    if (i >= n) return false;
     int64_t v = 0;
     for (; i < n; ++i) {
-        if (!IsDigit(text[i])) return 0;
+        if (!IsDigit(text[i])) return false;
         v = v * 10 + (text[i] - u'0');
-        if (v > 2147483648LL) return 0;
+        if (v > 2147483648LL) return false;
     }
     if (negative) v = -v;
-    if (v > 2147483647LL) return 0;
-    return static_cast<int32_t>(v);
+    if (v > 2147483647LL) return false;
+    value = static_cast<int32_t>(v);
+    return true;
+}
+
+int32_t TextToInt(std::u16string_view text) {
+    int32_t value = 0;
+    return TryTextToInt(text, value) ? value : 0;
 }
 
 std::u16string IntToText(int32_t value) {
@@ -97,7 +96,6 @@ double TextToFloat(std::u16string_view text) {
     size_t i = 0;
     const size_t n = text.size();
     while (i < n && text[i] == u' ') ++i;
-    const size_t start = i;
     bool negative = false;
     if (i < n && (text[i] == u'+' || text[i] == u'-')) {
         negative = text[i] == u'-';
@@ -122,7 +120,6 @@ double TextToFloat(std::u16string_view text) {
         if (expDigits == 0) return 0.0;
     }
     if (i != n) return 0.0;
-    (void)start;
 
     // The text is pure ASCII now; from_chars takes no sign of "+" and no locale.
     std::array<char, 64> small;
@@ -149,45 +146,53 @@ std::u16string FloatToText(double value) {
     if (std::isinf(value)) return value < 0 ? u"-INF" : u"INF";
     if (value == 0.0) return u"0";
 
-    // Round to 15 significant digits: d.dddddddddddddde±x
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.14e", value);
-    std::string s(buf);
-    const bool negative = s[0] == '-';
-    if (negative) s.erase(0, 1);
-    const size_t ePos = s.find('e');
-    const int exponent = std::atoi(s.c_str() + ePos + 1);
-    std::string digits;
-    for (size_t k = 0; k < ePos; ++k) {
-        if (s[k] != '.') digits.push_back(s[k]);
+    // Rounded to 15 significant digits, "[-]d.dddddddddddddde[+-]x": to_chars
+    // rounds exactly and knows no locale.
+    char sci[32];
+    const char* const sciEnd =
+        std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific, 14).ptr;
+    const bool negative = sci[0] == '-';
+    const char* const e = std::find(static_cast<const char*>(sci), sciEnd, 'e');
+    const char* expText = e + 1;
+    if (*expText == '+') ++expText;
+    int32_t exponent = 0;
+    std::from_chars(expText, sciEnd, exponent);
+    char digits[16];
+    size_t nd = 0;
+    for (const char* q = sci + (negative ? 1 : 0); q < e; ++q) {
+        if (*q != '.') digits[nd++] = *q;
     }
-    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    while (nd > 1 && digits[nd - 1] == '0') --nd;
 
-    std::string out = negative ? "-" : "";
+    // At most "-0." + 3 zeros + 15 digits, or 15 digits + "." + 14 digits, or
+    // a mantissa and "E-324".
+    char16_t out[40];
+    size_t n = 0;
+    auto put = [&](char c) { out[n++] = static_cast<char16_t>(c); };
+    if (negative) put('-');
     if (exponent >= 15 || exponent < -4) {
-        out += digits[0];
-        if (digits.size() > 1) {
-            out += '.';
-            out.append(digits, 1, std::string::npos);
+        put(digits[0]);
+        if (nd > 1) {
+            put('.');
+            for (size_t k = 1; k < nd; ++k) put(digits[k]);
         }
-        out += 'E';
-        out += std::to_string(exponent);
+        put('E');
+        char exp[8];
+        const char* const expEnd = std::to_chars(exp, exp + sizeof exp, exponent).ptr;
+        for (const char* q = exp; q < expEnd; ++q) put(*q);
     } else if (exponent < 0) {
-        out += "0.";
-        out.append(static_cast<size_t>(-exponent - 1), '0');
-        out += digits;
+        put('0');
+        put('.');
+        for (int32_t k = 0; k < -exponent - 1; ++k) put('0');
+        for (size_t k = 0; k < nd; ++k) put(digits[k]);
     } else {
         const auto intDigits = static_cast<size_t>(exponent) + 1;
-        if (digits.size() <= intDigits) {
-            out += digits;
-            out.append(intDigits - digits.size(), '0');
-        } else {
-            out.append(digits, 0, intDigits);
-            out += '.';
-            out.append(digits, intDigits, std::string::npos);
+        for (size_t k = 0; k < std::max(nd, intDigits); ++k) {
+            if (k == intDigits) put('.');
+            put(k < nd ? digits[k] : '0');
         }
     }
-    return Ascii(out.c_str());
+    return std::u16string(out, n);
 }
 
 double RoundDigits(int32_t digits, int32_t mode, double value) {

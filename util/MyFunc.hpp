@@ -18,6 +18,9 @@ std::u16string BoolToText(bool value);
 // introduced by "$", "x", "X", "0x" or "0X" (up to 8 digits, a 32-bit
 // pattern). Anything else, trailing spaces included, gives 0.
 int32_t TextToInt(std::u16string_view text);
+// The same syntax; false (and value 0) for a text that is not an integer, so
+// that "0" and "00" can be told from "x".
+bool TryTextToInt(std::u16string_view text, int32_t& value);
 std::u16string IntToText(int32_t value);
 
 // Leading spaces, sign, digits, optional "." and digits, optional exponent.

@@ -10,6 +10,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "util/WinHandle.hpp"
 // windows.h maps ReplaceFile to ReplaceFileW, which would rename ours.
 #undef ReplaceFile
 #else

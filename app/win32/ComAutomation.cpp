@@ -25,13 +25,12 @@ std::u16string FromBstr(BSTR b) {
 }
 
 std::u16string SystemText(HRESULT hr) {
-    wchar_t* buffer = nullptr;
+    UniqueLocal<wchar_t*> buffer;
     const DWORD n = ::FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, static_cast<DWORD>(hr), 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+        nullptr, static_cast<DWORD>(hr), 0, reinterpret_cast<wchar_t*>(buffer.put()), 0, nullptr);
     std::u16string text;
-    if (n > 0 && buffer != nullptr) text.assign(Narrow16(buffer), n);
-    if (buffer != nullptr) ::LocalFree(buffer);
+    if (n > 0 && buffer) text.assign(Narrow16(buffer.get()), n);
     while (!text.empty() && (text.back() == u'\n' || text.back() == u'\r' || text.back() == u' ' ||
                              text.back() == u'.' || text.back() == u'。')) {
         text.pop_back();
@@ -92,7 +91,7 @@ void ArgumentList::Fill(VARIANT& v, const AutoValue& a) {
             v.dblVal = a.AsDouble();
             break;
         case AutoValue::Kind::Text: {
-            Bstr b(a.AsTextRaw());
+            Bstr b = MakeBstr(a.AsTextRaw());
             v.vt = VT_BSTR;
             v.bstrVal = b.release();
             break;
@@ -211,11 +210,8 @@ AutoValue DispatchObject::Invoke(std::u16string_view member, uint16_t flags,
 
 }  // namespace
 
-Bstr::Bstr(std::u16string_view text)
-    : b_(::SysAllocStringLen(Wide(text.data()), static_cast<UINT>(text.size()))) {}
-
-std::u16string Bstr::Text() const {
-    return FromBstr(b_);
+Bstr MakeBstr(std::u16string_view text) {
+    return Bstr(::SysAllocStringLen(Wide(text.data()), static_cast<UINT>(text.size())));
 }
 
 OleRef WrapDispatch(IDispatch* dispatch) {

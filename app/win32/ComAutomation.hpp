@@ -1,5 +1,6 @@
 // Late-bound automation over COM: IAutoObject on an IDispatch pointer, and
-// the small owners of COM resources it needs.
+// the small owners of COM resources it needs (beside the handle owners of
+// util/WinHandle.hpp).
 #pragma once
 
 #include <windows.h>
@@ -11,6 +12,7 @@
 #include <utility>
 
 #include "app/Automation.hpp"
+#include "util/WinHandle.hpp"
 
 namespace jw::app::win32 {
 
@@ -59,27 +61,9 @@ class ComPtr {
     T* p_ = nullptr;
 };
 
-// Owns a BSTR (SysFreeString once).
-class Bstr {
-  public:
-    Bstr() = default;
-    explicit Bstr(std::u16string_view text);
-    ~Bstr() { ::SysFreeString(b_); }
-    Bstr(const Bstr&) = delete;
-    Bstr& operator=(const Bstr&) = delete;
-
-    BSTR* put() {
-        ::SysFreeString(std::exchange(b_, nullptr));
-        return &b_;
-    }
-    BSTR get() const { return b_; }
-    // Hands the string to a VARIANT or another owner.
-    BSTR release() { return std::exchange(b_, nullptr); }
-    std::u16string Text() const;
-
-  private:
-    BSTR b_ = nullptr;
-};
+// Owns a BSTR (SysFreeString once); release() hands it to a VARIANT.
+using Bstr = UniqueHandle<BSTR, ::SysFreeString>;
+Bstr MakeBstr(std::u16string_view text);
 
 // Owns a VARIANT (VariantClear once).
 class Variant {

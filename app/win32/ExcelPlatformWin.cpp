@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "app/Unit1.hpp"
+#include "app/Controls.hpp"
 #include "app/win32/ComAutomation.hpp"
 
 namespace jw::app::win32 {
@@ -102,11 +102,6 @@ class ExcelPlatformWin : public IExcelPlatform {
     void InformationBox(std::u16string_view text, std::u16string_view caption) override {
         const std::u16string t(text), c(caption);
         ::MessageBoxW(owner_ ? owner_() : nullptr, Wide(t), Wide(c), MB_ICONINFORMATION | MB_OK);
-    }
-
-    void ErrorBox(std::u16string_view text) override {
-        const std::u16string t(text), c(kAppTitle);
-        ::MessageBoxW(owner_ ? owner_() : nullptr, Wide(t), Wide(c), MB_ICONERROR | MB_OK);
     }
 
   private:

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/win32/ControlIds.hpp"
+#include "util/WinHandle.hpp"
 
 namespace jw::app::win32 {
 
@@ -259,18 +260,18 @@ void GridView::OnKey(WPARAM key) {
 void GridView::CopySelection() {
     const std::u16string text = SelectionText(model_, sel_);
     const size_t bytes = (text.size() + 1) * sizeof(char16_t);
-    HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, bytes);
+    UniqueGlobal mem(GlobalAlloc(GMEM_MOVEABLE, bytes));
     if (!mem) return;
-    if (void* p = GlobalLock(mem)) {
-        std::memcpy(p, text.c_str(), bytes);
-        GlobalUnlock(mem);
-    }
+    void* p = GlobalLock(mem.get());
+    if (!p) return;
+    std::memcpy(p, text.c_str(), bytes);
+    GlobalUnlock(mem.get());
     if (OpenClipboard(hwnd_)) {
         EmptyClipboard();
-        if (SetClipboardData(CF_UNICODETEXT, mem)) mem = nullptr;
+        // Once the clipboard has taken the memory it is the clipboard's.
+        if (SetClipboardData(CF_UNICODETEXT, mem.get())) mem.release();
         CloseClipboard();
     }
-    if (mem) GlobalFree(mem);
 }
 
 void GridView::OnPaint() {
@@ -278,9 +279,13 @@ void GridView::OnPaint() {
     HDC target = BeginPaint(hwnd_, &ps);
     RECT rc;
     GetClientRect(hwnd_, &rc);
-    HDC dc = CreateCompatibleDC(target);
-    HBITMAP bmp = CreateCompatibleBitmap(target, std::max<int>(1, rc.right), std::max<int>(1, rc.bottom));
-    HGDIOBJ oldBmp = SelectObject(dc, bmp);
+    // Declared before the objects selected into it: they are deselected at
+    // the end, then deleted, then the memory DC.
+    const UniqueDC memDC(CreateCompatibleDC(target));
+    const HDC dc = memDC.get();
+    const UniqueGdi<HBITMAP> bmp(
+        CreateCompatibleBitmap(target, std::max<int>(1, rc.right), std::max<int>(1, rc.bottom)));
+    HGDIOBJ oldBmp = SelectObject(dc, bmp.get());
     HGDIOBJ oldFont = SelectObject(dc, font_);
 
     const COLORREF window = GetSysColor(COLOR_WINDOW);
@@ -288,12 +293,10 @@ void GridView::OnPaint() {
     const COLORREF text = GetSysColor(COLOR_WINDOWTEXT);
     const COLORREF hilite = GetSysColor(COLOR_HIGHLIGHT);
     const COLORREF hiliteText = GetSysColor(COLOR_HIGHLIGHTTEXT);
-    HBRUSH windowBrush = CreateSolidBrush(window);
-    FillRect(dc, &rc, windowBrush);
-    DeleteObject(windowBrush);
+    FillRect(dc, &rc, UniqueGdi<HBRUSH>(CreateSolidBrush(window)).get());
 
-    HPEN linePen = CreatePen(PS_SOLID, 1, RGB(160, 160, 160));
-    HGDIOBJ oldPen = SelectObject(dc, linePen);
+    const UniqueGdi<HPEN> linePen(CreatePen(PS_SOLID, 1, RGB(160, 160, 160)));
+    HGDIOBJ oldPen = SelectObject(dc, linePen.get());
     const bool focused = GetFocus() == hwnd_;
 
     auto drawCell = [&](int col, int row, int x, int y) {
@@ -331,12 +334,9 @@ void GridView::OnPaint() {
     }
 
     SelectObject(dc, oldPen);
-    DeleteObject(linePen);
     BitBlt(target, 0, 0, rc.right, rc.bottom, dc, 0, 0, SRCCOPY);
     SelectObject(dc, oldFont);
     SelectObject(dc, oldBmp);
-    DeleteObject(bmp);
-    DeleteDC(dc);
     EndPaint(hwnd_, &ps);
 }
 

@@ -244,24 +244,20 @@ MainWindow::MainWindow() : excel_(MakeExcelPlatform([this] { return hwnd_; })), 
         labels_.emplace_back(l, nullptr);
 }
 
-MainWindow::~MainWindow() {
-    if (font_) DeleteObject(font_);
-    for (HBRUSH b : {greenBrush_, faceBrush_, memoBrush_})
-        if (b) DeleteObject(b);
-}
+MainWindow::~MainWindow() = default;
 
 bool MainWindow::Create(HINSTANCE instance) {
     instance_ = instance;
-    greenBrush_ = CreateSolidBrush(kMoneyGreen);
-    faceBrush_ = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
-    memoBrush_ = CreateSolidBrush(kMemoColor);
+    greenBrush_.reset(CreateSolidBrush(kMoneyGreen));
+    faceBrush_.reset(CreateSolidBrush(GetSysColor(COLOR_BTNFACE)));
+    memoBrush_.reset(CreateSolidBrush(kMemoColor));
     LOGFONTW lf{};
     lf.lfHeight = -13;
     lf.lfWeight = FW_NORMAL;
     lf.lfCharSet = DEFAULT_CHARSET;
     lf.lfQuality = DEFAULT_QUALITY;
     wcscpy_s(lf.lfFaceName, L"Tahoma");
-    font_ = CreateFontIndirectW(&lf);
+    font_.reset(CreateFontIndirectW(&lf));
 
     const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
     RECT rc{0, 0, kClientWidth, kClientHeight};
@@ -286,13 +282,13 @@ HWND MainWindow::Child(HWND parent, const wchar_t* cls, const std::u16string& te
                        int id, int x, int y, int w, int h, DWORD exStyle) {
     HWND c = CreateWindowExW(exStyle, cls, W(text), WS_CHILD | style, x, y, w, h, parent,
                              IdMenu(id), instance_, nullptr);
-    SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
     return c;
 }
 
 HWND MainWindow::Panel(HWND parent, int id, const std::u16string& caption, COLORREF bg,
                        bool bevel) {
-    HBRUSH brush = bg == kMoneyGreen ? greenBrush_ : faceBrush_;
+    HBRUSH brush = bg == kMoneyGreen ? greenBrush_.get() : faceBrush_.get();
     HWND p = CreateWindowExW(WS_EX_CONTROLPARENT, kPanelClass, W(caption),
                              WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, 0, 10,
                              10, parent, IdMenu(id), instance_, new PanelStyle{brush, bevel});
@@ -327,7 +323,7 @@ void MainWindow::CreateControls() {
     HWND group = Child(panel1_, L"BUTTON", f.GroupBox1.Caption,
                        WS_VISIBLE | BS_GROUPBOX | WS_CLIPSIBLINGS, kGroupBox1, gx, gy, 319, 113);
     SetWindowPos(group, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    SetWindowSubclass(group, GroupBoxProc, 1, reinterpret_cast<DWORD_PTR>(greenBrush_));
+    SetWindowSubclass(group, GroupBoxProc, 1, reinterpret_cast<DWORD_PTR>(greenBrush_.get()));
     Child(panel1_, L"BUTTON", f.Button3.Caption, WS_VISIBLE | WS_TABSTOP, kButton3, 336, 19, 169,
           41);
     labels_[1].second =
@@ -377,7 +373,7 @@ void MainWindow::CreateControls() {
         titles_[static_cast<size_t>(i)] =
             Panel(page, kPanel3 + i, title[i]->Caption, GetSysColor(COLOR_BTNFACE), true);
         grids_[static_cast<size_t>(i)] =
-            GridView::Create(page, kSG1 + i, f.View.SG[static_cast<size_t>(i)], font_);
+            GridView::Create(page, kSG1 + i, f.View.SG[static_cast<size_t>(i)], font_.get());
     }
 }
 
@@ -442,8 +438,7 @@ void MainWindow::Run(F&& handler) {
     } catch (const std::bad_alloc&) {
         MessageBoxW(hwnd_, W(std::u16string(kOutOfMemory)), W(kAppTitle), MB_ICONERROR | MB_OK);
     } catch (const std::exception& e) {
-        const std::u16string text = platform::Utf8Decode(e.what());
-        MessageBoxW(hwnd_, W(text), W(kAppTitle), MB_ICONERROR | MB_OK);
+        ErrorBox(platform::Utf8Decode(e.what()));
     }
 }
 
@@ -481,13 +476,13 @@ void MainWindow::OnCommand(int id, int code) {
 HBRUSH MainWindow::BrushFor(HWND control, HDC dc) {
     if (control == memo_) {
         SetBkColor(dc, kMemoColor);
-        return memoBrush_;
+        return memoBrush_.get();
     }
     HWND parent = GetParent(control);
     const bool green = parent == panel1_ || parent == panel2_ || parent == hwnd_;
     SetBkMode(dc, TRANSPARENT);
     SetBkColor(dc, green ? kMoneyGreen : GetSysColor(COLOR_BTNFACE));
-    return green ? greenBrush_ : faceBrush_;
+    return green ? greenBrush_.get() : faceBrush_.get();
 }
 
 LRESULT CALLBACK MainWindow::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept {
@@ -510,11 +505,11 @@ LRESULT MainWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
         case WM_ERASEBKGND: {
             RECT rc;
             GetClientRect(hwnd_, &rc);
-            FillRect(reinterpret_cast<HDC>(wp), &rc, greenBrush_);
+            FillRect(reinterpret_cast<HDC>(wp), &rc, greenBrush_.get());
             return 1;
         }
         case WM_GETFONT:
-            return reinterpret_cast<LRESULT>(font_);
+            return reinterpret_cast<LRESULT>(font_.get());
         case WM_SIZE:
             if (tab_) Layout();
             return 0;
@@ -600,6 +595,11 @@ void MainWindow::ShowActivePage() {
 
 void MainWindow::CloseWindow() {
     SendMessageW(hwnd_, WM_CLOSE, 0, 0);
+}
+
+void MainWindow::ErrorBox(std::u16string_view text) {
+    const std::u16string t(text), caption(kAppTitle);
+    MessageBoxW(hwnd_, W(t), W(caption), MB_ICONERROR | MB_OK);
 }
 
 void MainWindow::TimerChanged(const TTimer& timer) {

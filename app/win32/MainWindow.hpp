@@ -12,6 +12,7 @@
 #include "app/ExcelPlatform.hpp"
 #include "app/Unit1.hpp"
 #include "app/win32/Grid.hpp"
+#include "util/WinHandle.hpp"
 
 namespace jw::app::win32 {
 
@@ -43,6 +44,7 @@ class MainWindow : public IFormPlatform {
     void ShowActivePage() override;
     void CloseWindow() override;
     void TimerChanged(const TTimer& timer) override;
+    void ErrorBox(std::u16string_view text) override;
 
   private:
     static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept;
@@ -64,10 +66,10 @@ class MainWindow : public IFormPlatform {
     std::unique_ptr<IExcelPlatform> excel_;
     TForm1 form_;
     HINSTANCE instance_ = nullptr;
-    HFONT font_ = nullptr;
-    HBRUSH greenBrush_ = nullptr;
-    HBRUSH faceBrush_ = nullptr;
-    HBRUSH memoBrush_ = nullptr;
+    UniqueGdi<HFONT> font_;
+    UniqueGdi<HBRUSH> greenBrush_;
+    UniqueGdi<HBRUSH> faceBrush_;
+    UniqueGdi<HBRUSH> memoBrush_;
     HWND panel1_ = nullptr, panel2_ = nullptr, tab_ = nullptr, labelM_ = nullptr;
     HWND memo_ = nullptr, scrollBox_ = nullptr;
     std::array<HWND, TPageControl::kPageCount> pages_{};
