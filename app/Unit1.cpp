@@ -1,6 +1,7 @@
 #include "app/Unit1.hpp"
 
 #include <algorithm>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -218,9 +219,20 @@ void TForm1::FormShow() {
     platform_.RepaintLabel(LabelM);
     OKflag = false;
     JG = std::make_unique<TJGdata>();
-    tempFileRead_ = JG->OpenTempFile(ExeDir + std::u16string(kTempFileName));
+    tempFileNoMemory_ = false;
+    try {
+        tempFileRead_ = JG->OpenTempFile(ExeDir + std::u16string(kTempFileName));
+    } catch (const std::bad_alloc&) {
+        // Too large for this machine: the window opens on an empty store and
+        // says why.
+        tempFileRead_ = false;
+        tempFileNoMemory_ = true;
+    }
     // A file that failed part-way counts as no file at all.
-    if (!tempFileRead_) JG = std::make_unique<TJGdata>();
+    if (!tempFileRead_) {
+        JG.reset();
+        JG = std::make_unique<TJGdata>();
+    }
     JG->S_Init();
     Timer1.Interval = kCountDelayMs;
     Timer1.Enabled = true;
@@ -236,7 +248,7 @@ void TForm1::Timer1Timer() {
 void TForm1::CountElements() {
     if (!JG) return;
     jw::app::CountElements(*JG, View);
-    if (!tempFileRead_) ShowStatus(kTempFileUnreadable);
+    if (!tempFileRead_) ShowStatus(tempFileNoMemory_ ? kTempFileNoMemory : kTempFileUnreadable);
 }
 
 void TForm1::Button1Click() {

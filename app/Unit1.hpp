@@ -26,6 +26,9 @@ inline constexpr std::u16string_view kAppTitle = u"k481－要素数表示→EXCE
 inline constexpr std::u16string_view kFileNameCaption = u"ファイル名：";
 inline constexpr std::u16string_view kTempFileName = u"JWC_TEMP.TXT";
 inline constexpr std::u16string_view kTempFileUnreadable = u"JWC_TEMP.TXTを読み込めませんでした";
+inline constexpr std::u16string_view kTempFileNoMemory =
+    u"メモリが足りないため、JWC_TEMP.TXTを読み込めませんでした";
+inline constexpr std::u16string_view kOutOfMemory = u"メモリが足りません";
 // Shown, followed by the settings file's path, when OK cannot save it.
 inline constexpr std::u16string_view kSettingsNotSaved = u"設定ファイルを保存できませんでした：";
 
@@ -165,6 +168,7 @@ class TForm1 {
 
     IFormPlatform& platform_;
     bool tempFileRead_ = true;
+    bool tempFileNoMemory_ = false;  // reading it ran out of memory
 };
 
 }  // namespace jw::app

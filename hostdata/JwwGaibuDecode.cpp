@@ -115,12 +115,57 @@ size_t TextDecoder::CutPoint(const char* p, size_t len) const {
     if (enc_ == TextEncoding::Utf16LE || enc_ == TextEncoding::Utf16BE) {
         const size_t lo = enc_ == TextEncoding::Utf16LE ? 0 : 1;
         for (size_t k = len & ~size_t{1}; k >= 2; k -= 2) {
-            if (p[k - 2 + lo] == '\n' && p[k - 1 - lo] == 0) return k;
+            if (p[k - 1 - lo] == 0 && LineEndByte(static_cast<unsigned char>(p[k - 2 + lo])))
+                return k;
         }
         return 0;
     }
     for (size_t k = len; k > 0; --k) {
-        if (p[k - 1] == '\n') return k;
+        if (LineEndByte(static_cast<unsigned char>(p[k - 1]))) return k;
+    }
+    return 0;
+}
+
+size_t TextDecoder::FindNul(const char* p, size_t len) const {
+    if (enc_ == TextEncoding::Utf16LE || enc_ == TextEncoding::Utf16BE) {
+        for (size_t k = 0; k + 2 <= len; k += 2)
+            if (p[k] == 0 && p[k + 1] == 0) return k;
+        return len;
+    }
+    const void* z = std::memchr(p, 0, len);
+    return z == nullptr ? len : static_cast<size_t>(static_cast<const char*>(z) - p);
+}
+
+size_t TextDecoder::MidLineCut(const char* p, size_t len) const {
+    const auto* u = reinterpret_cast<const unsigned char*>(p);
+    switch (enc_) {
+        case TextEncoding::Utf16LE:
+        case TextEncoding::Utf16BE:
+            return len & ~size_t{1};  // decoded unit by unit
+        case TextEncoding::Utf8:
+            // Before a byte that cannot continue a sequence, what comes before
+            // decodes the same whatever follows. When the last four bytes all
+            // could, the sequence around the last of them began earlier and
+            // is complete (or ill-formed) without the next byte.
+            for (size_t k = len; k > 0 && k + 4 > len; --k) {
+                if ((u[k - 1] & 0xC0) != 0x80) return k - 1;
+            }
+            return len;
+        case TextEncoding::Ansi: {
+            // The block starts at a character boundary; a lead byte takes the
+            // next byte (no line end lies within), so count pairs from there.
+            AnsiCache& c = Cache();
+            size_t i = 0;
+            while (i < len) {
+                if (c.Classify(u[i]) == AnsiCache::kLead) {
+                    if (i + 1 == len) break;
+                    i += 2;
+                } else {
+                    ++i;
+                }
+            }
+            return i;
+        }
     }
     return 0;
 }

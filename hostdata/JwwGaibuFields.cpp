@@ -1,53 +1,75 @@
 // The tokenizer of temp-file lines.
+#include <algorithm>
+#include <cstdlib>
+#include <new>
 #include <string>
 
 #include "hostdata/LineFields.hpp"
 
 namespace jw::reader {
 
-size_t LineFields::Tokenize(const char16_t* s, size_t i, size_t n) {
-    char16_t* fb = buf_.data();
-    size_t o = 0;
-    size_t cur = 0;
-    begin_[0] = 0;
-    bool off = false;
-    // Splitting on.
-    for (; i < n; ++i) {
-        const char16_t c = s[i];
-        if (c > u'"' && c != u'=') {  // the common case: part of a field
-            fb[o++] = c;
-            continue;
-        }
-        if (c == u' ' || c == u'\t') {
-            if (o > begin_[cur]) {
-                if (cur + 1 == kMaxFields) {  // fields beyond the 400th are dropped
-                    while (i < n && !LineEnd(s[i])) ++i;
-                    break;
-                }
-                end_[cur] = o;
-                begin_[++cur] = o;
+void LineFields::Grow(size_t units) {
+    if (units <= cap_) return;
+    const size_t cap = std::max({units, cap_ + cap_ / 4, size_t{256}});
+    void* p = std::realloc(buf_.get(), cap * sizeof(char16_t));
+    if (p == nullptr) throw std::bad_alloc();
+    (void)buf_.release();
+    buf_.reset(static_cast<char16_t*>(p));
+    cap_ = cap;
+}
+
+size_t LineFields::Feed(const char16_t* s, size_t i, size_t n) {
+    // Each unit read adds at most one unit to the fields: fed in pieces that
+    // fit the room left, the buffer grows with the line, not with the block.
+    for (;;) {
+        if (cap_ == o_) Grow(cap_ + 1);
+        const size_t lim = i + std::min(n - i, cap_ - o_);
+        i = FeedRoom(s, i, lim);
+        if (i < lim || lim == n) return i;
+    }
+}
+
+size_t LineFields::FeedRoom(const char16_t* s, size_t i, size_t n) {
+    char16_t* fb = buf_.get();
+    size_t o = o_;
+    if (mode_ == Mode::Split) {
+        for (; i < n; ++i) {
+            const char16_t c = s[i];
+            if (c > u'"' && c != u'=') {  // the common case: part of a field
+                fb[o++] = c;
+                continue;
             }
-            continue;
-        }
-        if (c == u'"') {
-            ++i;
-            off = true;
-            break;
-        }
-        if (c == u'=') {
-            fb[o++] = c;
-            ++i;
-            off = true;
-            break;
-        }
-        if (c >= 0x20) {
-            fb[o++] = c;
-        } else if (LineEnd(c)) {
-            break;
+            if (c == u' ' || c == u'\t') {
+                if (o > begin_[cur_]) {
+                    if (cur_ + 1 == kMaxFields) {  // fields beyond the 400th are dropped
+                        mode_ = Mode::Dropped;
+                        break;
+                    }
+                    end_[cur_] = o;
+                    begin_[++cur_] = o;
+                }
+                continue;
+            }
+            if (c == u'"') {
+                ++i;
+                mode_ = Mode::Joined;
+                break;
+            }
+            if (c == u'=') {
+                fb[o++] = c;
+                ++i;
+                mode_ = Mode::Joined;
+                break;
+            }
+            if (c >= 0x20) {
+                fb[o++] = c;
+            } else if (LineEnd(c)) {
+                o_ = o;
+                return i;
+            }
         }
     }
-    // Splitting off: the rest of the line joins the current field.
-    if (off) {
+    if (mode_ == Mode::Joined) {  // the rest of the line joins the current field
         for (; i < n; ++i) {
             const char16_t c = s[i];
             if (c >= 0x20) {
@@ -56,14 +78,14 @@ size_t LineFields::Tokenize(const char16_t* s, size_t i, size_t n) {
                 break;
             }
         }
+    } else if (mode_ == Mode::Dropped) {
+        while (i < n && !LineEnd(s[i])) ++i;
     }
-    end_[cur] = o;
-    n_ = cur + 1;
+    o_ = o;
     return i;
 }
 
 void LineFields::TokenizeOne(std::u16string_view line) {
-    Reserve(line.size());
     // Line ends inside the text count as control characters here.
     std::u16string clean(line);
     for (auto& c : clean)

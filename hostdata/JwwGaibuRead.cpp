@@ -30,7 +30,9 @@ std::filesystem::path NativePath(const std::u16string& fn) {
 #endif
 }
 
-// The temp file as a byte source.
+// The temp file as a byte source. The size seen at opening is what it must
+// deliver: a file that shrinks while it is read (cut short by another
+// program) is a failed read, not a shorter drawing.
 class FileSource final : public reader::ByteSource {
   public:
     explicit FileSource(const std::u16string& fn) : f_(OpenFileRead(fn)) {
@@ -41,7 +43,8 @@ class FileSource final : public reader::ByteSource {
     bool IsOpen() const { return static_cast<bool>(f_); }
     size_t Read(char* buf, size_t cap) override {
         const size_t got = std::fread(buf, 1, cap, f_.get());
-        if (got == 0) failed_ = std::ferror(f_.get()) != 0;
+        read_ += got;
+        if (got == 0) failed_ = std::ferror(f_.get()) != 0 || read_ < size_;
         return got;
     }
     bool Failed() const override { return failed_; }
@@ -50,6 +53,7 @@ class FileSource final : public reader::ByteSource {
   private:
     UniqueFile f_;
     size_t size_ = 0;
+    size_t read_ = 0;
     bool failed_ = false;
 };
 
@@ -60,34 +64,57 @@ size_t TempFileReader::Run(const char* p, size_t len, bool last) {
     size_t cut = len;
     if (!last) {
         cut = dec_.CutPoint(p, len);
+        if (cut == 0) cut = dec_.MidLineCut(p, len);  // a long line, read in pieces
         if (cut == 0) return 0;
     }
-    const size_t units = dec_.Decode(reinterpret_cast<const unsigned char*>(p), cut);
-    Lines(dec_.Text(), units);
-    done_ += cut;
+    // A NUL ends the text: what follows it is neither decoded nor read.
+    const size_t nul = dec_.FindNul(p, cut);
+    const bool end = last || nul < cut;
+    if (nul < cut) stopped_ = true;
+    const size_t units = dec_.Decode(reinterpret_cast<const unsigned char*>(p), std::min(nul, cut));
+    Lines(dec_.Text(), units, end);
+    NoteBuffers();
     return cut;
 }
 
-void TempFileReader::Lines(const char16_t* s, size_t n) {
-    fields_.Reserve(n);
+void TempFileReader::Lines(const char16_t* s, size_t n, bool end) {
     size_t i = 0;
-    while (i < n) {
-        const size_t start = i;
-        i = fields_.Tokenize(s, i, n);
-        const size_t end = i;
-        if (i < n) {
-            if (s[i] == 0) {
-                stopped_ = true;
-            } else if (s[i] == u'\r') {
-                ++i;
-                if (i < n && s[i] == u'\n') ++i;
-            } else {
-                ++i;
-            }
-        }
-        if (end > start || i > end) Apply();  // a line, or an empty line before its end
-        if (stopped_) return;
+    if (crBefore_ && n > 0) {
+        if (s[0] == u'\n') i = 1;  // the LF of a CR LF cut between blocks
+        crBefore_ = false;
     }
+    while (i < n) {
+        if (!open_) {
+            fields_.Begin();
+            open_ = true;
+        }
+        i = fields_.Feed(s, i, n);
+        if (i == n) break;  // the line goes on in the next block
+        if (s[i] == 0) {
+            stopped_ = true;
+            end = true;
+            break;
+        }
+        if (s[i] == u'\r') {
+            ++i;
+            if (i < n && s[i] == u'\n') ++i;
+            crBefore_ = i == n;
+        } else {
+            ++i;
+        }
+        open_ = false;
+        fields_.Finish();
+        Apply();
+    }
+    if (end && open_) {  // the last line, without a line end
+        open_ = false;
+        fields_.Finish();
+        Apply();
+    }
+}
+
+void TempFileReader::NoteBuffers() {
+    peakBufferBytes_ = std::max(peakBufferBytes_, dec_.CapacityBytes() + fields_.CapacityBytes());
 }
 
 void TJGdata::ReadTempLine(std::u16string_view line) {
@@ -102,7 +129,6 @@ bool TJGdata::ReadTempText(std::string_view bytes, size_t blockBytes) {
     bytes.remove_prefix(bom.length);
     TempFileReader r(*this);
     r.SetEncoding(bom.encoding);
-    r.SetTotal(bytes.size());
     size_t window = block;
     while (!bytes.empty() && !r.Stopped()) {
         const bool last = bytes.size() <= window;
@@ -117,7 +143,8 @@ bool TJGdata::ReadTempText(std::string_view bytes, size_t blockBytes) {
     return true;
 }
 
-bool reader::ReadTempSource(TJGdata& d, ByteSource& src, size_t blockBytes) {
+bool reader::ReadTempSource(TJGdata& d, ByteSource& src, size_t blockBytes,
+                            size_t* peakBufferBytes) {
     d.MojiCode = false;
     std::vector<char> buf(std::max<size_t>(blockBytes, 4));  // room for any byte-order mark
     size_t have = 0;
@@ -138,12 +165,17 @@ bool reader::ReadTempSource(TJGdata& d, ByteSource& src, size_t blockBytes) {
     d.MojiCode = bom.encoding == TextEncoding::Utf8;
     TempFileReader r(d);
     r.SetEncoding(bom.encoding);
-    if (src.Size() >= start) r.SetTotal(src.Size() - start);
+    size_t peak = 0;
+    auto meter = [&] {
+        peak = std::max(peak, buf.capacity() + r.PeakBufferBytes());
+        if (peakBufferBytes != nullptr) *peakBufferBytes = peak;
+    };
     for (;;) {
         const size_t used = r.Run(buf.data() + start, have - start, eof);
+        meter();
         if (eof || r.Stopped()) return true;
         if (used == 0 && start == 0) {
-            buf.resize(buf.size() * 2);  // a line longer than the buffer
+            buf.resize(buf.size() * 2);  // not one whole character in the block
         } else {
             const size_t keep = have - start - used;
             std::memmove(buf.data(), buf.data() + start + used, keep);
@@ -158,12 +190,18 @@ bool reader::ReadTempSource(TJGdata& d, ByteSource& src, size_t blockBytes) {
     return false;
 }
 
+std::unique_ptr<reader::ByteSource> reader::OpenFileSource(const std::u16string& fn) {
+    auto src = std::make_unique<FileSource>(fn);
+    if (!src->IsOpen()) return nullptr;
+    return src;
+}
+
 bool TJGdata::OpenTempFile(const std::u16string& fn) {
     MojiCode = false;
     if (!FileThere(fn)) return false;
-    FileSource src(fn);
-    if (!src.IsOpen()) return false;
-    return reader::ReadTempSource(*this, src, kBlock);
+    const std::unique_ptr<reader::ByteSource> src = reader::OpenFileSource(fn);
+    if (!src) return false;
+    return reader::ReadTempSource(*this, *src, kBlock);
 }
 
 }  // namespace jw

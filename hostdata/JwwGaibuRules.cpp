@@ -2,6 +2,7 @@
 // store, from the header and layer lines to the entity records.
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <string>
 
 #include "hostdata/TempReader.hpp"
@@ -58,23 +59,23 @@ void AdviseHugePages(void* p, size_t bytes) {
 
 }  // namespace
 
-// Before a list grows past its capacity: reserve room for the count
-// that the part of the input read so far projects (the lengths still
-// follow the growth rule; only the capacity behind them is chosen), so
-// that a large file does not copy its lists again and again.
+// Before a list grows past its capacity: double it. Plain geometric
+// growth copies each element about once in all; reserving more, from a
+// guess of what the rest of the file holds, could ask for far more memory
+// than the store will ever use. (The lengths still follow the growth rule;
+// only the capacity behind them is chosen here.)
 template <class T>
 void TempFileReader::Anticipate(std::vector<T>& v, int32_t count) {
     const size_t need = static_cast<size_t>(count) + 1000;
     if (count % 1000 != 0 || v.capacity() >= need) return;
-    size_t want = std::max(need, 2 * v.capacity());
-    if (total_ > 0 && done_ > total_ / 64) {
-        const double projected =
-            (count + 1.0) * static_cast<double>(total_) / static_cast<double>(done_) * 1.05;
-        if (projected > static_cast<double>(want) && projected < 4e9)
-            want = static_cast<size_t>(projected) / 1000 * 1000 + 1000;
-    }
-    v.reserve(want);
-    AdviseHugePages(v.data(), v.capacity() * sizeof(T));
+    // The new block is advised before the elements move in, so that the
+    // move itself already fills huge pages.
+    std::vector<T> bigger;
+    bigger.reserve(std::max(need, 2 * v.capacity()));
+    AdviseHugePages(bigger.data(), bigger.capacity() * sizeof(T));
+    bigger.insert(bigger.end(), std::make_move_iterator(v.begin()),
+                  std::make_move_iterator(v.end()));
+    v.swap(bigger);
 }
 
 // Steps 1 to 3 of storing an entity (order entry, growth, attributes), after

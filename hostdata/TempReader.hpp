@@ -8,6 +8,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <string_view>
 
 #include "hostdata/EntityKinds.hpp"
@@ -22,8 +24,6 @@ class TempFileReader {
     explicit TempFileReader(TJGdata& d) : d_(d) {}
 
     void SetEncoding(TextEncoding e) { dec_.SetEncoding(e); }
-    // The input's size in bytes, when known: lets the lists anticipate.
-    void SetTotal(size_t bytes) { total_ = bytes; }
     // A NUL ended the text: nothing more is read.
     bool Stopped() const { return stopped_; }
 
@@ -44,8 +44,10 @@ class TempFileReader {
 
   private:
     // Splits at CR LF, lone LF and lone CR and reads each line; a NUL ends
-    // the text.
-    void Lines(const char16_t* s, size_t n);
+    // the text. A line not ended within s[0, n) stays open for the next
+    // block unless `end` says that the text ends there.
+    void Lines(const char16_t* s, size_t n, bool end);
+    void NoteBuffers();
 
     // ---- the keyword rules (JwwGaibuRules.cpp) ----
     void Apply();
@@ -76,8 +78,13 @@ class TempFileReader {
     reader::TextDecoder dec_;
     reader::LineFields fields_;
     bool stopped_ = false;
-    size_t total_ = 0;  // input bytes, 0 when unknown
-    size_t done_ = 0;   // input bytes read so far
+    bool open_ = false;      // a line has been fed and not yet ended
+    bool crBefore_ = false;  // the last block ended with a CR
+    size_t peakBufferBytes_ = 0;
+
+  public:
+    // The most bytes the decoder and the fields held at once.
+    size_t PeakBufferBytes() const { return peakBufferBytes_; }
 };
 
 namespace reader {
@@ -101,7 +108,14 @@ class ByteSource {
 // (MojiCode false); when it fails part-way, the lines already read are
 // discarded: the store is returned to its created state by DataInit, RGB
 // keeping the values it had before the call.
-bool ReadTempSource(TJGdata& d, ByteSource& src, size_t blockBytes);
+// `peakBufferBytes`, when given, receives the most bytes that the reader's
+// own buffers (the block, the decoded text, the fields) held at once.
+bool ReadTempSource(TJGdata& d, ByteSource& src, size_t blockBytes,
+                    size_t* peakBufferBytes = nullptr);
+
+// The file as a byte source; nullptr when it cannot be opened. Reading it
+// fails when it ends before the size it had when it was opened.
+std::unique_ptr<ByteSource> OpenFileSource(const std::u16string& fn);
 
 }  // namespace reader
 

@@ -24,17 +24,27 @@ class TextDecoder {
 
     void SetEncoding(TextEncoding e) { enc_ = e; }
 
-    // The length of the part of p[0, len) up to and with its last line feed,
-    // 0 when there is none. A line feed is never part of a multi-byte
-    // character, so a block cut there decodes as it would within the whole
-    // text.
+    // The length of the part of p[0, len) up to and with its last line end
+    // (CR, LF or NUL), 0 when there is none. A line end is never part of a
+    // multi-byte character, so a block cut there decodes as it would within
+    // the whole text.
     size_t CutPoint(const char* p, size_t len) const;
+
+    // For a block p[0, len) that starts at a character boundary and holds no
+    // line end: the length of its longest part that decodes the same
+    // whatever bytes follow it. It is at least len - 4 (UTF-8), len - 1
+    // (ANSI) or len - 1 (UTF-16), so a long line is decoded piece by piece.
+    size_t MidLineCut(const char* p, size_t len) const;
 
     // Decodes p[0, len) into Text() and returns the number of UTF-16 units.
     // For UTF-16 an odd last byte is dropped.
     size_t Decode(const unsigned char* p, size_t len);
 
     const char16_t* Text() const { return out_.data(); }
+    size_t CapacityBytes() const { return out_.capacity() * sizeof(char16_t); }
+
+    // The offset of the first NUL character in p[0, len), len when none.
+    size_t FindNul(const char* p, size_t len) const;
 
   private:
     void Reserve(size_t units);

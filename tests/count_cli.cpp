@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/cli/CountCli.hpp"
+#include "tests/alloc_fail.hpp"
 #include "util/Platform.hpp"
 
 namespace jw::app::cli {
@@ -118,6 +119,7 @@ TEST(CountCli, MisuseAndUnreadableFilesPrintNothingOnStdout) {
         const char* name;
         std::vector<std::u16string> args;
         const char* errHas;
+        size_t failAbove = 0;  // allocations larger than this fail
     } cases[] = {
         {"no file", {}, "Usage:"},
         {"page without number", {file, u"--page"}, "Usage:"},
@@ -128,10 +130,15 @@ TEST(CountCli, MisuseAndUnreadableFilesPrintNothingOnStdout) {
         {"two files", {file, file}, "Usage:"},
         {"missing file", {file + u".none"}, "cannot read"},
         {"folder", {Fixture().substr(0, file.size() - 10)}, "cannot read"},
+        {"out of memory", {file}, "jwcount-cli: not enough memory for ", 256 * 1024},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
-        const CliResult r = Cli(k.args);
+        CliResult r;
+        {
+            testing::FailAllocationsAbove fail(k.failAbove);
+            r.status = RunCountCli(k.args, r.out, r.err);
+        }
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.out, "");
         EXPECT_NE(r.err.find(k.errHas), std::string::npos) << r.err;

@@ -898,5 +898,154 @@ TEST(ReaderFile, LargeFileReadsAsInMemory) {
     }
 }
 
+// ---------------------------------------------------------------------------
+// Hostile shapes: the memory the reader holds is bounded by the store it
+// fills and its longest line, never by how the bytes are laid out.
+
+// Bytes made on the fly: each segment's pattern repeated, without the whole
+// input ever being in memory. Counts what it delivered.
+class Pattern final : public reader::ByteSource {
+  public:
+    struct Segment {
+        std::string unit;
+        size_t times;
+    };
+    explicit Pattern(std::vector<Segment> segs) : segs_(std::move(segs)) {}
+    size_t Read(char* buf, size_t cap) override {
+        size_t got = 0;
+        while (got < cap && seg_ < segs_.size()) {
+            const Segment& s = segs_[seg_];
+            if (rep_ == s.times || s.unit.empty()) {
+                ++seg_, rep_ = 0, off_ = 0;
+                continue;
+            }
+            const size_t n = std::min(cap - got, s.unit.size() - off_);
+            std::memcpy(buf + got, s.unit.data() + off_, n);
+            got += n;
+            if ((off_ += n) == s.unit.size()) ++rep_, off_ = 0;
+        }
+        delivered_ += got;
+        return got;
+    }
+    bool Failed() const override { return false; }
+    size_t Size() const override { return 0; }
+    size_t Delivered() const { return delivered_; }
+
+  private:
+    std::vector<Segment> segs_;
+    size_t seg_ = 0, rep_ = 0, off_ = 0, delivered_ = 0;
+};
+
+TEST(ReaderMemory, BoundedByTheLongestLineWhateverTheLineEnds) {
+    constexpr size_t kMiB = size_t{1} << 20;
+    const std::string line16 = Utf16(u"x", true).substr(2);
+    struct Case {
+        const char* what;
+        std::vector<Pattern::Segment> input;
+        size_t longestLine;  // bytes
+        int32_t lines, circles, texts;
+        size_t textUnits;         // of the one text
+        size_t maxDelivered = 0;  // bytes pulled from the source, 0: all
+    };
+    const Case cases[] = {
+        {"CR line ends", {{"1 2 3 4\r", 2 * kMiB}}, 8, 2 * 1024 * 1024, 0, 0, 0},
+        {"CR line ends, UTF-16",
+         {{"\xFF\xFE", 1}, {Utf16(u"1 2 3 4\r", true).substr(2), kMiB}},
+         16,
+         1024 * 1024,
+         0,
+         0,
+         0},
+        {"NUL bytes", {{std::string(1, '\0'), 64 * kMiB}}, 0, 0, 0, 0, 0, 2 * kMiB},
+        {"NUL after a line",
+         {{"ci 0 0 1\n", 1}, {std::string(1, '\0'), 64 * kMiB}, {"ci 0 0 2\n", 1}},
+         9,
+         0,
+         1,
+         0,
+         0,
+         2 * kMiB},
+        {"one long text line",
+         {{"ch 0 0 1 0 \"", 1}, {"x", 24 * kMiB}, {"\r\nci 0 0 1\r\n", 1}},
+         24 * kMiB + 12,
+         0,
+         1,
+         1,
+         24 * kMiB},
+        {"one long line of code page 932 text",
+         {{"ch 0 0 1 0 ", 1}, {"\x82\xA0", 12 * kMiB}, {"\nci 0 0 1\n", 1}},
+         24 * kMiB + 11,
+         0,
+         1,
+         1,
+         12 * kMiB},
+        {"one long line of UTF-8 text",
+         {{kBom + "ch 0 0 1 0 \"", 1}, {"\xE3\x81\x82 ", 6 * kMiB}, {"\nci 0 0 1", 1}},
+         24 * kMiB + 12,
+         0,
+         1,
+         1,
+         12 * kMiB},
+        {"one long UTF-16 line",
+         {{"\xFF\xFE", 1}, {line16, 12 * kMiB}, {Utf16(u"\nci 0 0 1\n", true).substr(2), 1}},
+         24 * kMiB,
+         0,
+         1,
+         0,
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Pattern src(c.input);
+        TJGdata d;
+        size_t peak = 0;
+        ASSERT_TRUE(reader::ReadTempSource(d, src, kMiB, &peak));
+        EXPECT_EQ(d.EntLineN, c.lines);
+        EXPECT_EQ(d.EntCircN, c.circles);
+        ASSERT_EQ(d.EntTextN, c.texts);
+        if (c.texts == 1) {
+            EXPECT_EQ(d.EntText[0].st.size(), c.textUnits);
+        }
+        // The block, its decoded text and the fields of the longest line
+        // (two bytes a unit, room for a quarter more).
+        EXPECT_LE(peak, 4 * kMiB + c.longestLine * 5 / 2) << peak;
+        if (c.maxDelivered > 0) {
+            EXPECT_LE(src.Delivered(), c.maxDelivered);
+        }
+    }
+}
+
+// The lists grow geometrically from what they hold: a front dense with
+// entities does not make them reserve for a whole file of the same.
+TEST(ReaderMemory, ListsReserveAtMostTwiceWhatTheyHold) {
+    Pattern src({{"ch 1 2 3 4 a\n", 20000}, {std::string(999, 'f') + "\n", 40000}});
+    TJGdata d;
+    ASSERT_TRUE(reader::ReadTempSource(d, src, size_t{1} << 20));
+    ASSERT_EQ(d.EntTextN, 20000);
+    EXPECT_LE(d.EntText.capacity(), 2u * 20000 + 1000);
+    EXPECT_LE(d.EntNo.capacity(), 2u * 20000 + 1000);
+}
+
+// A file that ends before the size it had when it was opened was cut short
+// while it was read: a failed read, and nothing of it is kept.
+TEST(ReaderFile, FileThatShrinksWhileReadFails) {
+    const std::filesystem::path p = TempPath("jw_hostdata_shrinks.txt");
+    std::string text;
+    while (text.size() < (size_t{3} << 20)) text += "ci 0 0 1\n";
+    for (size_t keep : {size_t{0}, size_t{9} << 17, text.size() - 1}) {
+        {
+            std::ofstream f(p, std::ios::binary | std::ios::trunc);
+            f.write(text.data(), static_cast<std::streamsize>(text.size()));
+        }
+        const std::unique_ptr<reader::ByteSource> src = reader::OpenFileSource(p.u16string());
+        ASSERT_TRUE(src);
+        std::filesystem::resize_file(p, keep);
+        TJGdata d;
+        EXPECT_FALSE(reader::ReadTempSource(d, *src, size_t{1} << 20)) << keep;
+        EXPECT_EQ(d.EntN, 0) << keep;
+    }
+    std::filesystem::remove(p);
+}
+
 }  // namespace
 }  // namespace jw

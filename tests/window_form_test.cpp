@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/Unit1.hpp"
+#include "tests/alloc_fail.hpp"
 #include "util/Platform.hpp"
 
 namespace jw::app {
@@ -391,6 +392,19 @@ TEST_F(WindowTest, MissingTempFileStillCountsAndSaysSo) {
     EXPECT_EQ(u"線データ数：0", form->Label1.Caption);
     EXPECT_EQ(u"0", form->SG5.Cells(1, 30003));
     EXPECT_EQ(u"JWC_TEMP.TXTを読み込めませんでした", form->LabelM.Caption);
+    EXPECT_EQ(form->LabelM.Caption, fake.repaints.back());
+}
+
+TEST_F(WindowTest, TempFileTooLargeForMemoryCountsNothingAndSaysSo) {
+    WriteBytes(dir / "JWC_TEMP.TXT", "0 0 10 10\r\n");
+    {
+        testing::FailAllocationsAbove fail(256 * 1024);
+        form->FormShow();
+    }
+    EXPECT_FALSE(form->TempFileRead());
+    form->Timer1Timer();
+    EXPECT_EQ(u"線データ数：0", form->Label1.Caption);
+    EXPECT_EQ(kTempFileNoMemory, form->LabelM.Caption);
     EXPECT_EQ(form->LabelM.Caption, fake.repaints.back());
 }
 

@@ -1,6 +1,7 @@
 #include "app/cli/CountCli.hpp"
 
 #include <algorithm>
+#include <new>
 #include <optional>
 #include <string_view>
 
@@ -122,6 +123,40 @@ std::vector<std::vector<std::u16string>> PageCells(int32_t page, const TCountVie
     return rows;
 }
 
+namespace {
+
+// Reads the file, counts it and writes the pages into `out`.
+int CountAndWrite(const Options& options, std::string& out, std::string& err) {
+    TJGdata JG;
+    if (!JG.OpenTempFile(options.file)) {
+        // The name as it was given, bytes that are not UTF-8 included.
+        err = "jwcount-cli: cannot read " + platform::FileNameEncode(options.file) + "\n";
+        return 2;
+    }
+    JG.S_Init();
+
+    TCountView view;
+    SetDesignState(view);
+    CountElements(JG, view);
+
+    if (options.csv) out += "\xEF\xBB\xBF";
+    const int32_t first = options.page == 0 ? 1 : options.page;
+    const int32_t last = options.page == 0 ? kPageCount : options.page;
+    for (int32_t p = first; p <= last; ++p) {
+        if (options.page == 0) {
+            if (options.csv) {
+                if (p > first) out += "\r\n";
+            } else {
+                out += "[Page " + std::to_string(p) + "]\n";
+            }
+        }
+        AppendBlock(out, PageCells(p - 1, view, JG), options.csv);
+    }
+    return 0;
+}
+
+}  // namespace
+
 int RunCountCli(const std::vector<std::u16string>& args, std::string& out, std::string& err) {
     out.clear();
     err.clear();
@@ -136,32 +171,14 @@ int RunCountCli(const std::vector<std::u16string>& args, std::string& out, std::
         return 2;
     }
 
-    TJGdata JG;
-    if (!JG.OpenTempFile(options->file)) {
-        // The name as it was given, bytes that are not UTF-8 included.
-        err = "jwcount-cli: cannot read " + platform::FileNameEncode(options->file) + "\n";
+    try {
+        return CountAndWrite(*options, out, err);
+    } catch (const std::bad_alloc&) {
+        std::string().swap(out);
+        err =
+            "jwcount-cli: not enough memory for " + platform::FileNameEncode(options->file) + "\n";
         return 2;
     }
-    JG.S_Init();
-
-    TCountView view;
-    SetDesignState(view);
-    CountElements(JG, view);
-
-    if (options->csv) out += "\xEF\xBB\xBF";
-    const int32_t first = options->page == 0 ? 1 : options->page;
-    const int32_t last = options->page == 0 ? kPageCount : options->page;
-    for (int32_t p = first; p <= last; ++p) {
-        if (options->page == 0) {
-            if (options->csv) {
-                if (p > first) out += "\r\n";
-            } else {
-                out += "[Page " + std::to_string(p) + "]\n";
-            }
-        }
-        AppendBlock(out, PageCells(p - 1, view, JG), options->csv);
-    }
-    return 0;
 }
 
 }  // namespace jw::app::cli

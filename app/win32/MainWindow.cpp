@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <exception>
+#include <new>
 #include <string>
 
 #include "app/win32/ControlIds.hpp"
@@ -436,6 +437,8 @@ void MainWindow::Run(F&& handler) {
     bool failed = false;
     try {
         handler();
+    } catch (const std::bad_alloc&) {
+        MessageBoxW(hwnd_, W(std::u16string(kOutOfMemory)), W(kAppTitle), MB_ICONERROR | MB_OK);
     } catch (const std::exception& e) {
         failed = true;
         failure = platform::Utf8Decode(e.what());
