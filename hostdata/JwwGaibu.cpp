@@ -75,7 +75,7 @@ void TJGdata::DataInit() {
     EntSunLine.att.Ltp = 1;
     EntSunLine.x2 = 1.0;
     t_MemN = 0;
-    Release(t_Mem);
+    t_Mem.Release();
     t_PLineN = 0;
     Release(t_PLine);
     aCol = 0;
@@ -90,7 +90,7 @@ void TJGdata::DataFree() {
     Release(IPoints);
     Release(EntNo);
     kinds::ForEachKind([this](auto k) { Release(kinds::List<k()>(*this)); });
-    Release(t_Mem);
+    t_Mem.Release();
     Release(t_PLine);
 }
 

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "hostdata/TLineBuffer.hpp"
+
 namespace jw {
 
 struct TJwwEntAttr {
@@ -192,7 +194,7 @@ class TJGdata {
     // buffered as a space, so every buffered line is one line of the file.
 
     // Appends one line. t_Mem's length grows in blocks of 1000 lines.
-    void SendMem(std::u16string s);
+    void SendMem(std::u16string_view s);
     void S_Comment(std::u16string_view s);
     void S_Area();
     void S_LGrp(int32_t lgrp);
@@ -463,7 +465,7 @@ class TJGdata {
     int32_t EntSldGN = 0;
     std::vector<TJwwEntSldD> EntSldG;
     int32_t t_MemN = 0;
-    std::vector<std::u16string> t_Mem;
+    TLineBuffer t_Mem;
     int32_t t_PLineN = 0;
     std::vector<TJwwPLine> t_PLine;
     int32_t aCol = 0, aSCol = 0;

@@ -48,7 +48,7 @@ void WithAttr(TJGdata& d, int32_t attr, Primitive&& primitive) {
     const int32_t before = d.t_MemN;
     primitive();
     if (d.t_MemN != before || mark == before) return;
-    for (int32_t k = mark; k < before; ++k) d.t_Mem[static_cast<size_t>(k)].clear();
+    d.t_Mem.ClearLines(static_cast<size_t>(mark), static_cast<size_t>(before));
     d.t_MemN = mark;
 }
 

@@ -23,26 +23,18 @@ namespace {
 
 // A CR or LF would split the line in the file and a NUL would end the text
 // for a reader that stops there: each becomes a space.
-void KeepOnOneLine(std::u16string& s) {
-    for (char16_t& c : s) {
-        if (c == u'\r' || c == u'\n' || c == u'\0') c = u' ';
-    }
+constexpr char16_t OnOneLine(char16_t c) {
+    return c == u'\r' || c == u'\n' || c == u'\0' ? u' ' : c;
 }
 
 }  // namespace
 
-void TJGdata::SendMem(std::u16string s) {
-    KeepOnOneLine(s);
-    if (s.capacity() > s.size() + 16) s.shrink_to_fit();  // the buffer may hold millions
+void TJGdata::SendMem(std::u16string_view s) {
     ++t_MemN;
-    if (t_MemN % 1000 == 1 || static_cast<size_t>(t_MemN) > t_Mem.size()) {
-        const size_t length = static_cast<size_t>((t_MemN + 999) / 1000) * 1000;
-        // Grow the capacity by half at a time: the length steps by 1000, but
-        // an exact reallocation per block would move every line again.
-        if (t_Mem.capacity() < length) t_Mem.reserve(std::max(length, t_Mem.capacity() * 3 / 2));
-        t_Mem.resize(length);
-    }
-    t_Mem[static_cast<size_t>(t_MemN - 1)] = std::move(s);
+    if (t_MemN % 1000 == 1 || static_cast<size_t>(t_MemN) > t_Mem.size())
+        t_Mem.Resize(static_cast<size_t>((t_MemN + 999) / 1000) * 1000);
+    char16_t* at = t_Mem.Place(static_cast<size_t>(t_MemN - 1), s.size());
+    for (const char16_t c : s) *at++ = OnOneLine(c);
 }
 
 void TJGdata::S_Comment(std::u16string_view s) {
@@ -257,15 +249,19 @@ int32_t TJGdata::GetColorDisp(int32_t col) {
 }
 
 bool TJGdata::SaveTempFile(const std::u16string& fn) {
-    static const std::u16string kEmptyReply = u"hq";
     const size_t n = std::min(t_MemN > 0 ? static_cast<size_t>(t_MemN) : 0, t_Mem.size());
-    if (n == 0) return reply::WriteLines(fn, &kEmptyReply, 1, MojiCode);
-    return reply::WriteLines(fn, t_Mem.data(), n, MojiCode);
+    if (n == 0) {
+        TLineBuffer empty;
+        empty.Resize(1);
+        empty.Set(0, u"hq");
+        return reply::WriteLines(fn, empty, 1, MojiCode);
+    }
+    return reply::WriteLines(fn, t_Mem, n, MojiCode);
 }
 
 void TJGdata::StopJwwGaibu() {
     t_MemN = 0;
-    std::vector<std::u16string>().swap(t_Mem);
+    t_Mem.Release();
     // The host never received the discarded lines: every attribute must be
     // sent again before the next entity.
     w_FlgLGrp = w_FlgLay = w_FlgCol = w_FlgLtp = w_FlgWid = true;

@@ -122,7 +122,7 @@ void Encoder::Line(std::u16string_view line, std::string& out) {
     out += "\r\n";
 }
 
-bool WriteLines(const std::u16string& path, const std::u16string* lines, size_t count, bool utf8) {
+bool WriteLines(const std::u16string& path, const TLineBuffer& lines, size_t count, bool utf8) {
     if (path.empty()) return false;
     // Encoded a megabyte at a time: the whole text is never held at once.
     constexpr size_t kPiece = 1 << 20;

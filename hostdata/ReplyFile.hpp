@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "hostdata/TLineBuffer.hpp"
+
 namespace jw::reply {
 
 // The bytes of lines, each followed by CR LF. utf8: UTF-8, a lone surrogate
@@ -40,6 +42,7 @@ class Encoder {
 // Writes the lines (each with CR LF, after the UTF-8 byte-order mark when
 // utf8) through SaveFileReplacing: false on any failure, `path` then as it
 // was.
-bool WriteLines(const std::u16string& path, const std::u16string* lines, size_t count, bool utf8);
+// `count` is at most lines.size().
+bool WriteLines(const std::u16string& path, const TLineBuffer& lines, size_t count, bool utf8);
 
 }  // namespace jw::reply

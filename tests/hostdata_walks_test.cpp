@@ -38,7 +38,9 @@ std::string Show(const Lines& lines) {
 }
 
 std::string Buffered(const TJGdata& d) {
-    return Show(Lines(d.t_Mem.begin(), d.t_Mem.begin() + d.t_MemN));
+    Lines lines;
+    for (int32_t i = 0; i < d.t_MemN; ++i) lines.emplace_back(d.t_Mem[static_cast<size_t>(i)]);
+    return Show(lines);
 }
 
 // Adds a line with the given curve number directly (the reader cannot give

@@ -35,7 +35,9 @@ std::unique_ptr<TJGdata> Fresh() {
 }
 
 Lines Buffered(const TJGdata& d) {
-    return Lines(d.t_Mem.begin(), d.t_Mem.begin() + d.t_MemN);
+    Lines lines;
+    for (int32_t i = 0; i < d.t_MemN; ++i) lines.emplace_back(d.t_Mem[static_cast<size_t>(i)]);
+    return lines;
 }
 
 std::string Utf8(const std::u16string& s) {
@@ -502,7 +504,7 @@ TEST_F(SaveTest, LinesWithBreaksStayOneLineEach) {
     d->S_Text(0, 0, 0, 1, 0, u"x\ry");
     d->S_Dim(0, 0, 1, 0, 0, 0, 1, 0, u"\n5");
     d->SendMem(u"\r");
-    d->t_Mem[static_cast<size_t>(d->t_MemN++)] = u"set\rdirectly";  // not through SendMem
+    d->t_Mem.Set(static_cast<size_t>(d->t_MemN++), u"set\rdirectly");  // not through SendMem
     EXPECT_EQ(Show(Buffered(*d)), Show({u"h#a  b", u"cn\"$F G", u"ch 0 0 1 0 \"x y", u"msg",
                                         u"0 0 1 0", u"cs 0 0 1 0 \" 5", u" ", u"set\rdirectly"}));
     const std::u16string fn = Path("JWC_TEMP.TXT");

@@ -104,7 +104,7 @@ class StoreDigest {
         Put(d.t_MemN);
         Put(d.t_Mem.size());
         for (int32_t i = 0; i < d.t_MemN && static_cast<size_t>(i) < d.t_Mem.size(); ++i)
-            Put(d.t_Mem[static_cast<size_t>(i)]);
+            Put(std::u16string(d.t_Mem[static_cast<size_t>(i)]));
         Line("t_PLine");
         Put(d.t_PLineN);
         Put(d.t_PLine.size());

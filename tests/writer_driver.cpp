@@ -65,7 +65,7 @@ struct Args {
 void Dump(const TJGdata& d) {
     std::printf("lines %d %zu\n", d.t_MemN, d.t_Mem.size());
     for (int32_t i = 0; i < d.t_MemN; ++i) {
-        const std::u16string& s = d.t_Mem[static_cast<size_t>(i)];
+        const std::u16string_view s = d.t_Mem[static_cast<size_t>(i)];
         if (s.empty()) std::fputs("-", stdout);
         for (char16_t c : s) std::printf("%04X", static_cast<unsigned>(c));
         std::fputc('\n', stdout);

@@ -1,0 +1,66 @@
+// The writer's output lines, stored compactly: every line's UTF-16 code units
+// live in large chunks that never move, and each line is a (chunk, offset,
+// length) triple. Appending a line costs no heap allocation of its own, and a
+// million lines cost a few hundred chunks instead of a million strings.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace jw {
+
+class TLineBuffer {
+  public:
+    // The number of line slots (the store keeps it a multiple of 1000).
+    size_t size() const { return refs_.size(); }
+    bool empty() const { return refs_.empty(); }
+
+    // Line i (i < size()); a slot never set reads as empty.
+    std::u16string_view operator[](size_t i) const {
+        const Ref& r = refs_[i];
+        if (r.length == 0) return {};
+        return {chunks_[r.chunk].units.get() + r.offset, r.length};
+    }
+
+    // Sets the number of slots: slots past `length` are dropped, new ones
+    // are empty.
+    void Resize(size_t length);
+
+    // Room for `count` units as the text of line i (i < size()), replacing
+    // what it held: the caller writes exactly `count` units there.
+    char16_t* Place(size_t i, size_t count);
+
+    // Line i (i < size()) becomes a copy of `text`.
+    void Set(size_t i, std::u16string_view text);
+
+    // Empties the slots [from, to), giving back the units of the lines last
+    // placed so that a line taken back costs no space.
+    void ClearLines(size_t from, size_t to);
+
+    // Drops every slot and frees the storage.
+    void Release();
+
+  private:
+    // Units per ordinary chunk; a longer line gets a chunk of its own.
+    static constexpr size_t kChunkUnits = size_t{1} << 16;
+
+    struct Ref {
+        uint32_t chunk = 0;
+        uint32_t offset = 0;
+        uint32_t length = 0;
+    };
+    struct Chunk {
+        std::unique_ptr<char16_t[]> units;
+        size_t capacity = 0;
+    };
+
+    std::vector<Ref> refs_;
+    std::vector<Chunk> chunks_;
+    size_t used_ = 0;  // units taken in the last chunk
+};
+
+}  // namespace jw
