@@ -367,6 +367,49 @@ TEST(Writer, BufferGrowsInBlocksOfAThousand) {
     EXPECT_TRUE(d->t_Mem.empty());
 }
 
+// The compact buffer against a plain vector of strings: lines crossing
+// chunk boundaries, a line longer than a chunk, lines taken back at the tail
+// (their units reused) or in the middle, overwrites, and a shrink then grow.
+TEST(Writer, LineBufferMatchesPlainStrings) {
+    TLineBuffer buf;
+    Lines model;
+    const auto resize = [&](size_t n) {
+        buf.Resize(n);
+        model.resize(n);
+    };
+    const auto set = [&](size_t i, const std::u16string& t) {
+        buf.Set(i, t);
+        model[i] = t;
+    };
+    const auto clear = [&](size_t from, size_t to) {
+        buf.ClearLines(from, to);
+        for (size_t k = from; k < to; ++k) model[k].clear();
+    };
+    const auto same = [&](const char* step) {
+        ASSERT_EQ(buf.size(), model.size()) << step;
+        for (size_t k = 0; k < model.size(); ++k) ASSERT_EQ(buf[k], model[k]) << step << " " << k;
+    };
+    resize(5000);
+    for (size_t k = 0; k < 3000; ++k) set(k, u"ln " + IntToText(static_cast<int32_t>(k)) + u" 0.5");
+    same("many");
+    set(3000, std::u16string(70000, u'x') + u"end");
+    set(3001, u"after the long line");
+    same("long");
+    clear(2990, 3002);
+    set(2990, u"back at the tail");
+    set(2991, u"");
+    same("tail");
+    clear(10, 20);
+    set(5, u"overwritten");
+    set(15, u"set again");
+    same("middle");
+    resize(1000);
+    resize(4000);
+    same("shrink then grow");
+    buf.Release();
+    EXPECT_TRUE(buf.empty());
+}
+
 TEST(Writer, RealsAreWrittenAsFloatToText) {
     std::vector<double> values = {0.0,
                                   -0.0,
