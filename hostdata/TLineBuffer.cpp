@@ -25,9 +25,11 @@ char16_t* TLineBuffer::Place(size_t i, size_t count) {
     if (!fits) {
         // A line longer than an ordinary chunk gets one of its own size; the
         // rest of the chunk before it is left unused.
-        const size_t capacity = std::max(count, kChunkUnits);
+        const size_t ordinary = std::clamp(total_, kFirstChunkUnits, kLargestChunkUnits);
+        const size_t capacity = std::max(count, ordinary);
         chunks_.push_back(Chunk{std::make_unique_for_overwrite<char16_t[]>(capacity), capacity});
         used_ = 0;
+        total_ += capacity;
     }
     r.chunk = static_cast<uint32_t>(chunks_.size() - 1);
     r.offset = static_cast<uint32_t>(used_);
@@ -57,6 +59,7 @@ void TLineBuffer::Release() {
     std::vector<Ref>().swap(refs_);
     std::vector<Chunk>().swap(chunks_);
     used_ = 0;
+    total_ = 0;
 }
 
 }  // namespace jw

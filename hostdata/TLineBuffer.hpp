@@ -45,8 +45,11 @@ class TLineBuffer {
     void Release();
 
   private:
-    // Units per ordinary chunk; a longer line gets a chunk of its own.
-    static constexpr size_t kChunkUnits = size_t{1} << 16;
+    // Units per ordinary chunk: the first is small, each next one as large
+    // as all before it up to the largest; a longer line gets a chunk of its
+    // own.
+    static constexpr size_t kFirstChunkUnits = size_t{1} << 12;
+    static constexpr size_t kLargestChunkUnits = size_t{1} << 20;
 
     struct Ref {
         uint32_t chunk = 0;
@@ -60,7 +63,8 @@ class TLineBuffer {
 
     std::vector<Ref> refs_;
     std::vector<Chunk> chunks_;
-    size_t used_ = 0;  // units taken in the last chunk
+    size_t used_ = 0;   // units taken in the last chunk
+    size_t total_ = 0;  // units in all chunks
 };
 
 }  // namespace jw
