@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/PeakMemory.hpp"
 #include "hostdata/JwwGaibu.hpp"
 
 #if defined(__linux__)
@@ -20,22 +21,7 @@
 
 namespace {
 
-// Peak resident memory of this process so far, in bytes (VmHWM).
-long long PeakBytes() {
-#if defined(__linux__)
-    std::FILE* f = std::fopen("/proc/self/status", "r");
-    if (f == nullptr) return -1;
-    char line[256];
-    long long kb = -1;
-    while (std::fgets(line, sizeof line, f)) {
-        if (std::strncmp(line, "VmHWM:", 6) == 0) kb = std::atoll(line + 6);
-    }
-    std::fclose(f);
-    return kb * 1024;
-#else
-    return -1;
-#endif
-}
+using jw::bench::PeakBytes;
 
 // The peak memory of one read, measured in a child process so that earlier
 // runs do not count: the child's peak minus its peak before reading is the
@@ -87,7 +73,8 @@ int main(int argc, char** argv) {
     bool mems[64] = {};
     for (int a = 1; a < argc && a < 64; ++a) {
         int32_t n = 0;
-        mems[a] = MeasureOneRead(std::filesystem::path(argv[a]).u16string(), wholes[a], addeds[a], n);
+        mems[a] =
+            MeasureOneRead(std::filesystem::path(argv[a]).u16string(), wholes[a], addeds[a], n);
     }
     for (int a = 1; a < argc && a < 64; ++a) {
         const std::filesystem::path p(argv[a]);
@@ -116,9 +103,10 @@ int main(int argc, char** argv) {
         std::printf("  file %.1f MB, %d entities\n", mb, entities);
         std::printf("  OpenTempFile: best of %d runs %.3f s (%.0f MB/s)\n", runs, best, mb / best);
         if (mem) {
-            std::printf("  peak memory of one read: %.1f MB process (%.2f x file), %.1f MB added "
-                        "by the read (%.2f x file)\n",
-                        whole / 1e6, whole / 1e6 / mb, added / 1e6, added / 1e6 / mb);
+            std::printf(
+                "  peak memory of one read: %.1f MB process (%.2f x file), %.1f MB added "
+                "by the read (%.2f x file)\n",
+                whole / 1e6, whole / 1e6 / mb, added / 1e6, added / 1e6 / mb);
         }
     }
     return 0;

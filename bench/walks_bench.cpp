@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/PeakMemory.hpp"
 #include "hostdata/JwwGaibu.hpp"
 
 #if defined(__linux__)
@@ -44,22 +45,7 @@ double Seconds(double a, double b) {
     return b - a;
 }
 
-// Peak resident memory of this process so far, in bytes (VmHWM).
-long long PeakBytes() {
-#if defined(__linux__)
-    std::FILE* f = std::fopen("/proc/self/status", "r");
-    if (f == nullptr) return -1;
-    char line[256];
-    long long kb = -1;
-    while (std::fgets(line, sizeof line, f)) {
-        if (std::strncmp(line, "VmHWM:", 6) == 0) kb = std::atoll(line + 6);
-    }
-    std::fclose(f);
-    return kb * 1024;
-#else
-    return -1;
-#endif
-}
+using jw::bench::PeakBytes;
 
 struct Figures {
     double read = 0, walk = 0, save = 0;

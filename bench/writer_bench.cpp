@@ -18,6 +18,7 @@
 #include <random>
 #include <string>
 
+#include "bench/PeakMemory.hpp"
 #include "hostdata/JwwGaibu.hpp"
 
 #if defined(__linux__)
@@ -27,22 +28,7 @@
 
 namespace {
 
-// Peak resident memory of this process so far, in bytes (VmHWM).
-long long PeakBytes() {
-#if defined(__linux__)
-    std::FILE* f = std::fopen("/proc/self/status", "r");
-    if (f == nullptr) return -1;
-    char line[256];
-    long long kb = -1;
-    while (std::fgets(line, sizeof line, f)) {
-        if (std::strncmp(line, "VmHWM:", 6) == 0) kb = std::atoll(line + 6);
-    }
-    std::fclose(f);
-    return kb * 1024;
-#else
-    return -1;
-#endif
-}
+using jw::bench::PeakBytes;
 
 // Coordinates as a drawing has them: most on a 0.001 grid, some computed
 // (intersections, arcs) with all their digits.
