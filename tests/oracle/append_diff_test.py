@@ -15,16 +15,15 @@ of one kind. The printed digests must be the same; on a mismatch the first
 differing lines are shown and the status is 1.
 """
 
-import argparse
 import os
 import random
 import subprocess
 import sys
-import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
+import writer_diff_test  # noqa: E402
 import writer_model  # noqa: E402
 
 INTS = [-2147483648, -2, -1, 0, 1, 2, 5, 9, 10, 11, 12, 15, 16, 18, 19, 20, 25, 100, 101,
@@ -35,8 +34,7 @@ PIECES = ['A', ' ', '\u3000', '\t', '\r', '\n', '\x01', '日本', '"', '\\', 'x 
 FONTS = ['', '<>', '<ＭＳ 明朝>', 'Arial', ' ']
 
 
-def hex_text(s):
-    return 'h:' + ''.join('%04X' % ord(c) for c in s)
+hex_text = writer_diff_test.hex_text
 
 
 class Ops:
@@ -215,23 +213,7 @@ def compare(driver, seed, folder):
 
 
 def main(argv):
-    ap = argparse.ArgumentParser(description=__doc__.split('\n')[0])
-    ap.add_argument('driver', help='path of the built writer_driver')
-    ap.add_argument('--seeds', type=int, default=30)
-    ap.add_argument('--first', type=int, default=1)
-    ap.add_argument('--keep', help='folder that keeps the files of every seed')
-    args = ap.parse_args(argv)
-    failures = 0
-    with tempfile.TemporaryDirectory(prefix='jw-append-oracle-') as tmp:
-        for seed in range(args.first, args.first + args.seeds):
-            folder = os.path.join(args.keep or tmp, 'seed%d' % seed)
-            os.makedirs(folder, exist_ok=True)
-            msgs = compare(args.driver, seed, folder)
-            if msgs:
-                failures += 1
-                print('\n'.join(msgs))
-    print('%d of %d operation sequences differ' % (failures, args.seeds))
-    return 1 if failures else 0
+    return writer_diff_test.run_seeds(argv, compare, 'jw-append-oracle-')
 
 
 if __name__ == '__main__':

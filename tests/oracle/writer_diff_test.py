@@ -267,15 +267,17 @@ def show(line):
     return repr(line)
 
 
-def main(argv):
-    ap = argparse.ArgumentParser(description=__doc__.split('\n')[0])
+def run_seeds(argv, compare, prefix, seeds=30):
+    """Runs compare(driver, seed, folder) over the seeds the arguments name and
+    prints how many differ; the exit status is 1 when any does."""
+    ap = argparse.ArgumentParser()
     ap.add_argument('driver', help='path of the built writer_driver')
-    ap.add_argument('--seeds', type=int, default=30)
+    ap.add_argument('--seeds', type=int, default=seeds)
     ap.add_argument('--first', type=int, default=1)
     ap.add_argument('--keep', help='folder that keeps the files of every seed')
     args = ap.parse_args(argv)
     failures = 0
-    with tempfile.TemporaryDirectory(prefix='jw-writer-oracle-') as tmp:
+    with tempfile.TemporaryDirectory(prefix=prefix) as tmp:
         for seed in range(args.first, args.first + args.seeds):
             folder = os.path.join(args.keep or tmp, 'seed%d' % seed)
             os.makedirs(folder, exist_ok=True)
@@ -285,6 +287,10 @@ def main(argv):
                 print('\n'.join(msgs))
     print('%d of %d operation sequences differ' % (failures, args.seeds))
     return 1 if failures else 0
+
+
+def main(argv):
+    return run_seeds(argv, compare, 'jw-writer-oracle-')
 
 
 if __name__ == '__main__':
