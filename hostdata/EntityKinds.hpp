@@ -19,7 +19,7 @@ namespace jw::kinds {
 template <class T>
 struct KindList {
     int32_t TJGdata::*count;
-    std::vector<T> TJGdata::*list;
+    GrowArray<T> TJGdata::*list;
 };
 
 // Row k - 1 is kind code k.
@@ -147,7 +147,7 @@ inline const TJwwEntAttr* AttrOf(const TJGdata& d, const TJwwEntNo& e) {
 // 1000 that holds the count (new elements are zero values). Returns the new
 // last element.
 template <class T>
-T& Grow(std::vector<T>& v, int32_t& count) {
+T& Grow(GrowArray<T>& v, int32_t& count) {
     ++count;
     if (count % 1000 == 1 || static_cast<size_t>(count) > v.size()) {
         v.resize(static_cast<size_t>((count + 999) / 1000) * 1000);

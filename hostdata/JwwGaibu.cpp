@@ -11,9 +11,9 @@ namespace {
 
 constexpr char16_t kDefaultFont[] = u"<ＭＳ ゴシック>";
 
-template <class T>
-void Release(std::vector<T>& v) {
-    std::vector<T>().swap(v);
+template <class List>
+void Release(List& v) {
+    List().swap(v);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "hostdata/TLineBuffer.hpp"
+#include "util/GrowArray.hpp"
 
 namespace jw {
 
@@ -432,38 +433,38 @@ class TJGdata {
     std::vector<int32_t> LayStat;
     std::vector<std::u16string> LayName;
     int32_t EntN = 0;
-    std::vector<TJwwEntNo> EntNo;
+    GrowArray<TJwwEntNo> EntNo;
     int32_t EntLineN = 0;
-    std::vector<TJwwEntLine> EntLine;
+    GrowArray<TJwwEntLine> EntLine;
     TJwwEntLine EntSunLine;
     int32_t EntCircN = 0;
-    std::vector<TJwwEntCircle> EntCirc;
+    GrowArray<TJwwEntCircle> EntCirc;
     int32_t EntArcN = 0;
-    std::vector<TJwwEntArc> EntArc;
+    GrowArray<TJwwEntArc> EntArc;
     int32_t EntTextN = 0;
-    std::vector<TJwwEntText> EntText;
+    GrowArray<TJwwEntText> EntText;
     int32_t EntPntN = 0;
-    std::vector<TJwwEntPnt> EntPnt;
+    GrowArray<TJwwEntPnt> EntPnt;
     int32_t EntMarkN = 0;
-    std::vector<TJwwEntMark> EntMark;
+    GrowArray<TJwwEntMark> EntMark;
     int32_t EntDimN = 0;
-    std::vector<TJwwEntDim> EntDim;
+    GrowArray<TJwwEntDim> EntDim;
     int32_t EntBlkN = 0;
-    std::vector<TJwwEntBlk> EntBlk;
+    GrowArray<TJwwEntBlk> EntBlk;
     int32_t EntSld2N = 0;
-    std::vector<TJwwEntSld2> EntSld2;
+    GrowArray<TJwwEntSld2> EntSld2;
     int32_t EntSld3N = 0;
-    std::vector<TJwwEntSld3> EntSld3;
+    GrowArray<TJwwEntSld3> EntSld3;
     int32_t EntSld4N = 0;
-    std::vector<TJwwEntSld4> EntSld4;
+    GrowArray<TJwwEntSld4> EntSld4;
     int32_t EntSldCN = 0;
-    std::vector<TJwwEntSldC> EntSldC;
+    GrowArray<TJwwEntSldC> EntSldC;
     int32_t EntSldEN = 0;
-    std::vector<TJwwEntSldC> EntSldE;
+    GrowArray<TJwwEntSldC> EntSldE;
     int32_t EntSldON = 0;
-    std::vector<TJwwEntSldD> EntSldO;
+    GrowArray<TJwwEntSldD> EntSldO;
     int32_t EntSldGN = 0;
-    std::vector<TJwwEntSldD> EntSldG;
+    GrowArray<TJwwEntSldD> EntSldG;
     int32_t t_MemN = 0;
     TLineBuffer t_Mem;
     int32_t t_PLineN = 0;

@@ -77,6 +77,16 @@ size_t TempFileReader::Run(const char* p, size_t len, bool last) {
     return cut;
 }
 
+size_t TempFileReader::PastLineEnd(const char16_t* s, size_t i, size_t n) {
+    if (s[i] == u'\r') {
+        ++i;
+        if (i < n && s[i] == u'\n') ++i;
+        crBefore_ = i == n;
+        return i;
+    }
+    return i + 1;
+}
+
 void TempFileReader::Lines(const char16_t* s, size_t n, bool end) {
     size_t i = 0;
     if (crBefore_ && n > 0) {
@@ -85,6 +95,19 @@ void TempFileReader::Lines(const char16_t* s, size_t n, bool end) {
     }
     while (i < n) {
         if (!open_) {
+            // Most lines are split where they lie; the rest are copied.
+            const size_t e = fields_.SplitInPlace(s, i, n);
+            if (e != reader::LineFields::npos) {
+                i = e;
+                if (s[i] == 0) {
+                    stopped_ = true;
+                    Apply();
+                    return;
+                }
+                i = PastLineEnd(s, i, n);
+                Apply();
+                continue;
+            }
             fields_.Begin();
             open_ = true;
         }
@@ -95,13 +118,7 @@ void TempFileReader::Lines(const char16_t* s, size_t n, bool end) {
             end = true;
             break;
         }
-        if (s[i] == u'\r') {
-            ++i;
-            if (i < n && s[i] == u'\n') ++i;
-            crBefore_ = i == n;
-        } else {
-            ++i;
-        }
+        i = PastLineEnd(s, i, n);
         open_ = false;
         fields_.Finish();
         Apply();

@@ -8,10 +8,6 @@
 #include "hostdata/TempReader.hpp"
 #include "util/MyFunc.hpp"
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
 namespace jw {
 
 namespace {
@@ -43,47 +39,11 @@ int32_t HexDigitAt2(std::u16string_view f0) {
     return v < 0 ? 0 : v;
 }
 
-// Large lists are touched once, front to back: on Linux, huge pages
-// take one page fault per 2 MiB instead of per 4 KiB.
-void AdviseHugePages(void* p, size_t bytes) {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    constexpr uintptr_t kHuge = uintptr_t{1} << 21;
-    if (bytes < 2 * kHuge) return;
-    const uintptr_t b = (reinterpret_cast<uintptr_t>(p) + kHuge - 1) & ~(kHuge - 1);
-    const uintptr_t e = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(kHuge - 1);
-    if (e > b) madvise(reinterpret_cast<void*>(b), e - b, MADV_HUGEPAGE);
-#else
-    (void)p, (void)bytes;
-#endif
-}
-
 }  // namespace
 
-// Before a list grows past its capacity: double it. Plain geometric
-// growth copies each element about once in all; reserving more, from a
-// guess of what the rest of the file holds, could ask for far more memory
-// than the store will ever use. (The lengths still follow the growth rule;
-// only the capacity behind them is chosen here.)
-template <class T>
-void TempFileReader::Anticipate(std::vector<T>& v, int32_t count) {
-    const size_t need = static_cast<size_t>(count) + 1000;
-    if (count % 1000 != 0 || v.capacity() >= need) return;
-    // The new block is advised before the elements move in, so that the
-    // move itself already fills huge pages.
-    std::vector<T> bigger;
-    bigger.reserve(std::max(need, 2 * v.capacity()));
-    AdviseHugePages(bigger.data(), bigger.capacity() * sizeof(T));
-    bigger.insert(bigger.end(), std::make_move_iterator(v.begin()),
-                  std::make_move_iterator(v.end()));
-    v.swap(bigger);
-}
-
-// Steps 1 to 3 of storing an entity (order entry, growth, attributes), after
-// the lists have anticipated their growth.
+// Steps 1 to 3 of storing an entity (order entry, growth, attributes).
 template <int32_t K>
 kinds::Record<K>& TempFileReader::Store() {
-    Anticipate(d_.EntNo, d_.EntN);
-    Anticipate(kinds::List<K>(d_), kinds::Count<K>(d_));
     return kinds::StoreEntity<K>(d_);
 }
 

@@ -108,6 +108,7 @@ class LineFields {
     void Finish() {
         end_[cur_] = o_;
         n_ = cur_ + 1;
+        base_ = buf_.get();
     }
 
     // Splits the line that starts at s[i] and returns the index of its line
@@ -123,12 +124,23 @@ class LineFields {
     // as control characters.
     void TokenizeOne(std::u16string_view line);
 
+    static constexpr size_t npos = static_cast<size_t>(-1);
+
+    // Splits the line that starts at s[i] as Tokenize does, but without
+    // copying it: the fields are views into s, valid while s is. Returns the
+    // index of the line end (CR, LF or NUL). Returns npos, having set
+    // nothing, when the line does not end within s[i, n) or holds what only
+    // the copying split can give (a control character that is dropped, a
+    // quote inside a field).
+    size_t SplitInPlace(const char16_t* s, size_t i, size_t n);
+
     static bool LineEnd(char16_t c) { return c == u'\n' || c == u'\r' || c == 0; }
 
     // The number of fields n: the index of the last field plus one.
     size_t Count() const { return n_; }
     std::u16string_view F(size_t k) const {
-        return std::u16string_view(buf_.get() + begin_[k], end_[k] - begin_[k]);
+        return k < n_ ? std::u16string_view(base_ + begin_[k], end_[k] - begin_[k])
+                      : std::u16string_view();
     }
     // Real k and integer k: 0 when the field is not entirely a valid number.
     double Real(size_t k) const { return FastReal(F(k)); }
@@ -154,8 +166,9 @@ class LineFields {
 
     std::unique_ptr<char16_t[], Free> buf_;
     size_t cap_ = 0;
-    size_t o_ = 0;    // units written for the current line
-    size_t cur_ = 0;  // index of the current field
+    const char16_t* base_ = nullptr;  // what begin_ and end_ index: buf_ or the line
+    size_t o_ = 0;                    // units written for the current line
+    size_t cur_ = 0;                  // index of the current field
     Mode mode_ = Mode::Split;
     size_t begin_[kMaxFields] = {};
     size_t end_[kMaxFields] = {};

@@ -47,6 +47,9 @@ class TempFileReader {
     // the text. A line not ended within s[0, n) stays open for the next
     // block unless `end` says that the text ends there.
     void Lines(const char16_t* s, size_t n, bool end);
+    // The index past the CR, CR LF or LF at s[i]; notes a CR that ends the
+    // block, whose LF may start the next one.
+    size_t PastLineEnd(const char16_t* s, size_t i, size_t n);
     void NoteBuffers();
 
     // ---- the keyword rules (JwwGaibuRules.cpp) ----
@@ -62,8 +65,6 @@ class TempFileReader {
     void Sld2(double x1, double y1, double x2, double y2);
     void Sld3(double x1, double y1, double x2, double y2, double x3, double y3);
     void PlainLine();
-    template <class T>
-    void Anticipate(std::vector<T>& v, int32_t count);
     template <int32_t K>
     kinds::Record<K>& Store();
     template <class T>

@@ -289,7 +289,7 @@ class StoreDigest {
 
     // The count, the length, then one line per stored element.
     template <class T>
-    void List(const char* name, const std::vector<T>& v, int32_t count) {
+    void List(const char* name, const GrowArray<T>& v, int32_t count) {
         Line(name);
         Put(count);
         Put(v.size());

@@ -1,0 +1,163 @@
+#include "util/PageBlock.hpp"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
+namespace jw::pages {
+
+#if defined(__linux__)
+
+namespace {
+
+constexpr size_t kHuge = size_t{1} << 21;
+// From this size on a block is huge-page aligned and advised. Smaller ones
+// would waste too much of their last huge page.
+constexpr size_t kHugeFrom = 2 * kHuge;
+
+size_t PageSize() {
+    static const size_t page = [] {
+        const long v = sysconf(_SC_PAGESIZE);
+        return v > 0 ? static_cast<size_t>(v) : size_t{4096};
+    }();
+    return page;
+}
+
+size_t RoundUp(size_t v, size_t unit) {
+    if (v > SIZE_MAX - unit) throw std::bad_alloc();
+    return (v + unit - 1) / unit * unit;
+}
+
+size_t BlockSize(size_t bytes) {
+    const size_t s = RoundUp(bytes, PageSize());
+    return s >= kHugeFrom ? RoundUp(s, kHuge) : s;
+}
+
+void* Map(size_t bytes, int prot) {
+    void* p = mmap(nullptr, bytes, prot, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    return p;
+}
+
+// An inaccessible stretch of `bytes` bytes (a multiple of kHuge) at a
+// kHuge-aligned address, to map a huge block into.
+void* ReserveAligned(size_t bytes) {
+    const size_t over = bytes + kHuge;
+    auto* raw = static_cast<char*>(Map(over, PROT_NONE));
+    const uintptr_t at = reinterpret_cast<uintptr_t>(raw);
+    char* aligned = raw + ((kHuge - at % kHuge) % kHuge);
+    const size_t front = static_cast<size_t>(aligned - raw);
+    if (front > 0) munmap(raw, front);
+    const size_t back = over - front - bytes;
+    if (back > 0) munmap(aligned + bytes, back);
+    return aligned;
+}
+
+void AdviseHuge(void* p, size_t bytes) {
+#if defined(MADV_HUGEPAGE)
+    if (bytes >= kHugeFrom) madvise(p, bytes, MADV_HUGEPAGE);
+#else
+    (void)p, (void)bytes;
+#endif
+}
+
+}  // namespace
+
+void* Allocate(size_t bytes, size_t& got) {
+    got = 0;
+    if (bytes == 0) return nullptr;
+    const size_t size = BlockSize(bytes);
+    void* p = nullptr;
+    if (size >= kHugeFrom) {
+        p = ReserveAligned(size);
+        if (mprotect(p, size, PROT_READ | PROT_WRITE) != 0) {
+            munmap(p, size);
+            throw std::bad_alloc();
+        }
+        AdviseHuge(p, size);
+    } else {
+        p = Map(size, PROT_READ | PROT_WRITE);
+    }
+    got = size;
+    return p;
+}
+
+void* Grow(void* p, size_t size, size_t keep, size_t bytes, size_t& got) {
+    (void)keep;  // the pages move whole
+    if (p == nullptr) return Allocate(bytes, got);
+    const size_t want = BlockSize(bytes);
+    if (want <= size) {
+        got = size;
+        return p;
+    }
+    void* q = nullptr;
+    if (want >= kHugeFrom) {
+        void* target = ReserveAligned(want);
+        q = mremap(p, size, want, MREMAP_MAYMOVE | MREMAP_FIXED, target);
+        if (q == MAP_FAILED) {
+            munmap(target, want);
+            throw std::bad_alloc();
+        }
+        AdviseHuge(q, want);
+    } else {
+        q = mremap(p, size, want, MREMAP_MAYMOVE);
+        if (q == MAP_FAILED) throw std::bad_alloc();
+    }
+    got = want;
+    return q;
+}
+
+void Prefault(void* p, size_t bytes) noexcept {
+#if defined(MADV_POPULATE_WRITE)
+    const size_t page = PageSize();
+    const uintptr_t b = reinterpret_cast<uintptr_t>(p) / page * page;
+    const uintptr_t e = reinterpret_cast<uintptr_t>(p) + bytes;
+    if (bytes > 0) madvise(reinterpret_cast<void*>(b), e - b, MADV_POPULATE_WRITE);
+#else
+    (void)p, (void)bytes;
+#endif
+}
+
+void Free(void* p, size_t size) noexcept {
+    if (p != nullptr) munmap(p, size);
+}
+
+#else
+
+void* Allocate(size_t bytes, size_t& got) {
+    got = 0;
+    if (bytes == 0) return nullptr;
+    void* p = std::calloc(bytes, 1);
+    if (p == nullptr) throw std::bad_alloc();
+    got = bytes;
+    return p;
+}
+
+void* Grow(void* p, size_t size, size_t keep, size_t bytes, size_t& got) {
+    if (bytes <= size && p != nullptr) {
+        got = size;
+        return p;
+    }
+    void* q = Allocate(bytes, got);
+    if (p != nullptr) {
+        std::memcpy(q, p, keep < size ? keep : size);
+        std::free(p);
+    }
+    return q;
+}
+
+void Prefault(void*, size_t) noexcept {}
+
+void Free(void* p, size_t) noexcept {
+    std::free(p);
+}
+
+#endif
+
+}  // namespace jw::pages

@@ -1,0 +1,33 @@
+// Blocks of whole pages straight from the system, for large arrays that
+// grow. A new block reads as zero bytes. On Linux a block grows by moving
+// its pages (mremap): nothing is copied and the old and new block are never
+// both in memory; large blocks are 2 MiB aligned and use huge pages, so
+// filling them costs one page fault per 2 MiB instead of one per 4 KiB.
+// Elsewhere growing allocates, copies and frees.
+#pragma once
+
+#include <cstddef>
+
+namespace jw::pages {
+
+// A block of at least `bytes` bytes (0 gives nullptr), all zero; its usable
+// size, a multiple of the page size, in `got`. Throws std::bad_alloc.
+void* Allocate(size_t bytes, size_t& got);
+
+// Grows block `p` of usable size `size` to at least `bytes` bytes, keeping
+// its first `keep` bytes as they are, bit for bit (so only for trivially
+// copyable contents); bytes from `keep` on read as zero when they did in
+// the old block, and the new bytes past `size` always do. Returns the
+// block, perhaps moved, and its new usable size in `got`. Throws
+// std::bad_alloc and then leaves `p` as it was.
+void* Grow(void* p, size_t size, size_t keep, size_t bytes, size_t& got);
+
+// Makes the pages of p[0, bytes) inside a block present at once, as the
+// writes that are about to fill them would one fault at a time. Only a
+// hint: it may do nothing.
+void Prefault(void* p, size_t bytes) noexcept;
+
+// Returns block `p` of usable size `size` to the system.
+void Free(void* p, size_t size) noexcept;
+
+}  // namespace jw::pages
