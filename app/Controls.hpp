@@ -6,7 +6,8 @@
 #include <array>
 #include <cstdint>
 #include <string>
-#include <vector>
+
+#include "util/GrowArray.hpp"
 
 namespace jw::app {
 
@@ -52,7 +53,7 @@ class TStringGrid {
     }
     int32_t ColCount_ = 0;
     int32_t RowCount_ = 0;
-    std::vector<std::u16string> cells_;
+    GrowArray<std::u16string> cells_;  // SG5 alone has 420,056 cells
 };
 
 // Outer rectangle of the window in screen pixels, frame included.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "hostdata/EntityKinds.hpp"
+#include "util/GrowArray.hpp"
 #include "util/MyFunc.hpp"
 
 namespace jw::app {
@@ -12,6 +13,15 @@ namespace {
 
 constexpr int32_t kKinds = 13;
 constexpr int32_t kPollEvery = 100;
+constexpr int32_t kAhead = 64;  // entities counted ahead of their memory fetch
+
+void Prefetch(const void* p) {
+#if defined(__GNUC__) || defined(__clang__)
+    if (p != nullptr) __builtin_prefetch(p);
+#else
+    (void)p;
+#endif
+}
 
 // SG1: 16 blocks of 18 rows (16 layers, subtotal, separator), then the total.
 constexpr int32_t kGroupBlock = 18;
@@ -25,7 +35,7 @@ constexpr int32_t kMaxWidth = 30000;
 // Integer counts of one grid, rows x 13 kind columns; column 1 is index 0.
 class Counts {
   public:
-    explicit Counts(int32_t rows) : rows_(rows), n_(static_cast<size_t>(rows) * kKinds, 0) {}
+    explicit Counts(int32_t rows) : rows_(rows) { n_.resize(static_cast<size_t>(rows) * kKinds); }
     int32_t& At(int32_t row, int32_t col) {
         return n_[static_cast<size_t>(row) * kKinds + static_cast<size_t>(col - 1)];
     }
@@ -46,7 +56,7 @@ class Counts {
 
   private:
     int32_t rows_;
-    std::vector<int32_t> n_;
+    GrowArray<int32_t> n_;  // zero pages: SG5's counts alone take 1.5 MiB
 };
 
 void ShowStatus(const TCountView& view, std::u16string_view text) {
@@ -199,6 +209,10 @@ void CountElements(const TJGdata& JG, TCountView& view) {
 
         const int32_t last = std::min(first + kPollEvery, stored);
         for (int32_t m = first; m < last; ++m) {
+            // The entities lie in fifteen lists; fetching ahead hides the
+            // memory's latency.
+            if (m + kAhead < stored)
+                Prefetch(kinds::AttrOf(JG, JG.EntNo[static_cast<size_t>(m + kAhead)]));
             const TJwwEntNo& e = JG.EntNo[static_cast<size_t>(m)];
             const int32_t col = KindColumn(e.yn);
             const TJwwEntAttr* at = kinds::AttrOf(JG, e);

@@ -163,7 +163,8 @@ bool TJGdata::ReadTempText(std::string_view bytes, size_t blockBytes) {
 bool reader::ReadTempSource(TJGdata& d, ByteSource& src, size_t blockBytes,
                             size_t* peakBufferBytes) {
     d.MojiCode = false;
-    std::vector<char> buf(std::max<size_t>(blockBytes, 4));  // room for any byte-order mark
+    GrowArray<char> buf;
+    buf.resize(std::max<size_t>(blockBytes, 4));  // room for any byte-order mark
     size_t have = 0;
     bool eof = false;
     auto fill = [&] {

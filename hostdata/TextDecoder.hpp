@@ -12,15 +12,15 @@
 #pragma once
 
 #include <cstddef>
-#include <vector>
 
+#include "util/GrowArray.hpp"
 #include "util/TextFile.hpp"
 
 namespace jw::reader {
 
 class TextDecoder {
   public:
-    TextDecoder() : out_(256) {}
+    TextDecoder() { out_.resize(256); }
 
     void SetEncoding(TextEncoding e) { enc_ = e; }
 
@@ -54,7 +54,7 @@ class TextDecoder {
     size_t DecodeAnsi(const unsigned char* p, size_t len);
 
     TextEncoding enc_ = TextEncoding::Ansi;
-    std::vector<char16_t> out_;
+    GrowArray<char16_t> out_;
 };
 
 }  // namespace jw::reader

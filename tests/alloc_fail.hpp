@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "util/PageBlock.hpp"
+
 namespace jw::testing {
 
 // Requests larger than this many bytes throw std::bad_alloc; 0: none do.
@@ -16,8 +18,14 @@ inline std::atomic<std::size_t> gFailAbove{0};
 // Sets gFailAbove for its lifetime.
 class FailAllocationsAbove {
   public:
-    explicit FailAllocationsAbove(std::size_t bytes) { gFailAbove = bytes; }
-    ~FailAllocationsAbove() { gFailAbove = 0; }
+    explicit FailAllocationsAbove(std::size_t bytes) {
+        gFailAbove = bytes;
+        pages::FailAbove(bytes);  // the large arrays' page blocks too
+    }
+    ~FailAllocationsAbove() {
+        gFailAbove = 0;
+        pages::FailAbove(0);
+    }
     FailAllocationsAbove(const FailAllocationsAbove&) = delete;
     FailAllocationsAbove& operator=(const FailAllocationsAbove&) = delete;
 };

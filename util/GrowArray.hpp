@@ -171,6 +171,7 @@ class GrowArray {
                 static_cast<T*>(pages::Grow(p_, bytes_, zeroFrom_ * sizeof(T), n * sizeof(T), got));
         } else {
             T* q = static_cast<T*>(pages::Allocate(n * sizeof(T), got));
+            pages::Prefault(q, n_ * sizeof(T));
             std::uninitialized_move(begin(), end(), q);
             std::destroy(begin(), end());
             pages::Free(p_, bytes_);

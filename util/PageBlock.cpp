@@ -1,5 +1,6 @@
 #include "util/PageBlock.hpp"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -12,14 +13,29 @@
 
 namespace jw::pages {
 
+namespace {
+
+std::atomic<size_t> gFailAbove{0};
+
+void CheckLimit(size_t bytes) {
+    const size_t limit = gFailAbove.load(std::memory_order_relaxed);
+    if (limit != 0 && bytes > limit) throw std::bad_alloc();
+}
+
+}  // namespace
+
+void FailAbove(size_t bytes) noexcept {
+    gFailAbove.store(bytes, std::memory_order_relaxed);
+}
+
 #if defined(__linux__)
 
 namespace {
 
 constexpr size_t kHuge = size_t{1} << 21;
-// From this size on a block is huge-page aligned and advised. Smaller ones
-// would waste too much of their last huge page.
-constexpr size_t kHugeFrom = 2 * kHuge;
+// From this size on a block is huge-page aligned and advised; it wastes at
+// most the unused part of its last huge page.
+constexpr size_t kHugeFrom = size_t{1} << 20;
 
 size_t PageSize() {
     static const size_t page = [] {
@@ -72,6 +88,7 @@ void AdviseHuge(void* p, size_t bytes) {
 void* Allocate(size_t bytes, size_t& got) {
     got = 0;
     if (bytes == 0) return nullptr;
+    CheckLimit(bytes);
     const size_t size = BlockSize(bytes);
     void* p = nullptr;
     if (size >= kHugeFrom) {
@@ -89,14 +106,22 @@ void* Allocate(size_t bytes, size_t& got) {
 }
 
 void* Grow(void* p, size_t size, size_t keep, size_t bytes, size_t& got) {
-    (void)keep;  // the pages move whole
     if (p == nullptr) return Allocate(bytes, got);
     const size_t want = BlockSize(bytes);
     if (want <= size) {
         got = size;
         return p;
     }
+    CheckLimit(want);
     void* q = nullptr;
+    if (want >= kHugeFrom && size < kHugeFrom) {
+        // Small pages moved into a huge block would stay small; a copy of
+        // the little there is to keep lets the whole block use huge pages.
+        q = Allocate(want, got);
+        std::memcpy(q, p, keep < size ? keep : size);
+        munmap(p, size);
+        return q;
+    }
     if (want >= kHugeFrom) {
         void* target = ReserveAligned(want);
         q = mremap(p, size, want, MREMAP_MAYMOVE | MREMAP_FIXED, target);
@@ -133,6 +158,7 @@ void Free(void* p, size_t size) noexcept {
 void* Allocate(size_t bytes, size_t& got) {
     got = 0;
     if (bytes == 0) return nullptr;
+    CheckLimit(bytes);
     void* p = std::calloc(bytes, 1);
     if (p == nullptr) throw std::bad_alloc();
     got = bytes;

@@ -30,4 +30,8 @@ void Prefault(void* p, size_t bytes) noexcept;
 // Returns block `p` of usable size `size` to the system.
 void Free(void* p, size_t size) noexcept;
 
+// For tests of running out of memory: from now on, requests for blocks of
+// more than `bytes` bytes throw std::bad_alloc (0: none do).
+void FailAbove(size_t bytes) noexcept;
+
 }  // namespace jw::pages
