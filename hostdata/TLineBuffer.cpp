@@ -21,20 +21,20 @@ char16_t* TLineBuffer::Place(size_t i, size_t count) {
         return nullptr;
     }
     if (count > std::numeric_limits<uint32_t>::max()) throw std::length_error("line too long");
-    const bool fits = !chunks_.empty() && chunks_.back().capacity - used_ >= count;
+    const bool fits = !chunks_.empty() && chunks_.back().capacity() - used_ >= count;
     if (!fits) {
         // A line longer than an ordinary chunk gets one of its own size; the
         // rest of the chunk before it is left unused.
         const size_t ordinary = std::clamp(total_, kFirstChunkUnits, kLargestChunkUnits);
         const size_t capacity = std::max(count, ordinary);
-        chunks_.push_back(Chunk{std::make_unique_for_overwrite<char16_t[]>(capacity), capacity});
+        chunks_.emplace_back(capacity);
         used_ = 0;
         total_ += capacity;
     }
     r.chunk = static_cast<uint32_t>(chunks_.size() - 1);
     r.offset = static_cast<uint32_t>(used_);
     r.length = static_cast<uint32_t>(count);
-    char16_t* at = chunks_.back().units.get() + used_;
+    char16_t* at = chunks_.back().units() + used_;
     used_ += count;
     return at;
 }
@@ -56,7 +56,7 @@ void TLineBuffer::ClearLines(size_t from, size_t to) {
 }
 
 void TLineBuffer::Release() {
-    std::vector<Ref>().swap(refs_);
+    GrowArray<Ref>().swap(refs_);
     std::vector<Chunk>().swap(chunks_);
     used_ = 0;
     total_ = 0;

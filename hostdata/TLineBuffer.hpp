@@ -6,10 +6,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include "util/GrowArray.hpp"
+#include "util/PageBlock.hpp"
 
 namespace jw {
 
@@ -23,7 +26,7 @@ class TLineBuffer {
     std::u16string_view operator[](size_t i) const {
         const Ref& r = refs_[i];
         if (r.length == 0) return {};
-        return {chunks_[r.chunk].units.get() + r.offset, r.length};
+        return {chunks_[r.chunk].units() + r.offset, r.length};
     }
 
     // Sets the number of slots: slots past `length` are dropped, new ones
@@ -56,12 +59,28 @@ class TLineBuffer {
         uint32_t offset = 0;
         uint32_t length = 0;
     };
-    struct Chunk {
-        std::unique_ptr<char16_t[]> units;
-        size_t capacity = 0;
+    // A chunk's units on page blocks: the large ones use huge pages.
+    class Chunk {
+      public:
+        explicit Chunk(size_t capacity)
+            : units_(static_cast<char16_t*>(pages::Allocate(capacity * sizeof(char16_t), bytes_))),
+              capacity_(capacity) {}
+        Chunk(Chunk&& o) noexcept
+            : units_(std::exchange(o.units_, nullptr)),
+              bytes_(std::exchange(o.bytes_, 0)),
+              capacity_(std::exchange(o.capacity_, 0)) {}
+        Chunk& operator=(Chunk&&) = delete;
+        ~Chunk() { pages::Free(units_, bytes_); }
+        char16_t* units() const { return units_; }
+        size_t capacity() const { return capacity_; }
+
+      private:
+        char16_t* units_;
+        size_t bytes_ = 0;
+        size_t capacity_;
     };
 
-    std::vector<Ref> refs_;
+    GrowArray<Ref> refs_;
     std::vector<Chunk> chunks_;
     size_t used_ = 0;   // units taken in the last chunk
     size_t total_ = 0;  // units in all chunks
