@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <string>
 
 #include "util/GrowArray.hpp"
@@ -29,7 +30,9 @@ struct TRadioButton {
 };
 
 // A string grid: ColCount x RowCount texts, Cells(col, row), both 0-based;
-// column 0 and row 0 are the fixed title column and row.
+// column 0 and row 0 are the fixed title column and row. Most cells of the
+// large grids stay empty (SG5 has 420,056), so a cell takes text storage only
+// once it is written to: until then it is an index of 0.
 class TStringGrid {
   public:
     TStringGrid() = default;
@@ -38,14 +41,28 @@ class TStringGrid {
     void SetSize(int32_t cols, int32_t rows) {
         ColCount_ = cols < 0 ? 0 : cols;
         RowCount_ = rows < 0 ? 0 : rows;
-        cells_.assign(static_cast<size_t>(ColCount_) * static_cast<size_t>(RowCount_), {});
+        slots_.clear();
+        slots_.resize(static_cast<size_t>(ColCount_) * static_cast<size_t>(RowCount_));
+        texts_.clear();
     }
     int32_t ColCount() const { return ColCount_; }
     int32_t RowCount() const { return RowCount_; }
 
-    // Callers keep col and row inside the grid.
-    std::u16string& Cells(int32_t col, int32_t row) { return cells_[Index(col, row)]; }
-    const std::u16string& Cells(int32_t col, int32_t row) const { return cells_[Index(col, row)]; }
+    // Callers keep col and row inside the grid. A reference stays valid
+    // until the next SetSize.
+    std::u16string& Cells(int32_t col, int32_t row) {
+        uint32_t& slot = slots_[Index(col, row)];
+        if (slot == 0) {
+            texts_.emplace_back();
+            slot = static_cast<uint32_t>(texts_.size());
+        }
+        return texts_[slot - 1];
+    }
+    const std::u16string& Cells(int32_t col, int32_t row) const {
+        static const std::u16string empty;
+        const uint32_t slot = slots_[Index(col, row)];
+        return slot == 0 ? empty : texts_[slot - 1];
+    }
 
   private:
     size_t Index(int32_t col, int32_t row) const {
@@ -53,7 +70,8 @@ class TStringGrid {
     }
     int32_t ColCount_ = 0;
     int32_t RowCount_ = 0;
-    GrowArray<std::u16string> cells_;  // SG5 alone has 420,056 cells
+    GrowArray<uint32_t> slots_;         // per cell: 0, or 1 + its index in texts_
+    std::deque<std::u16string> texts_;  // never moves a text, so references stay valid
 };
 
 // Outer rectangle of the window in screen pixels, frame included.
