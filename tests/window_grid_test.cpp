@@ -53,5 +53,23 @@ TEST(GridSelection, CopiesRangeAsTabSeparatedRows) {
     EXPECT_EQ(u"c3", SelectionText(g, {{2, 3}, {2, 3}}));
 }
 
+TEST(StringGrid, CellsStartEmptyAndKeepWhatIsWritten) {
+    TStringGrid g(14, 30004);  // SG5's size
+    const TStringGrid& view = g;
+    EXPECT_TRUE(view.Cells(13, 30003).empty());
+    std::u16string& first = g.Cells(0, 1);
+    first = u"0";
+    for (int32_t r = 2; r < 30004; ++r) g.Cells(0, r) = u"w";  // many cells after it
+    g.Cells(5, 7) += u"x";
+    EXPECT_EQ(u"0", first);  // a reference stays valid while others are written
+    EXPECT_EQ(u"x", view.Cells(5, 7));
+    EXPECT_TRUE(view.Cells(6, 7).empty());
+
+    TStringGrid copy = g;
+    g.SetSize(14, 10);
+    EXPECT_TRUE(view.Cells(0, 1).empty());
+    EXPECT_EQ(u"0", copy.Cells(0, 1));
+}
+
 }  // namespace
 }  // namespace jw::app
