@@ -462,7 +462,16 @@ TEST(ReaderRules, RealsAreExactlyTextToFloat) {
                                      "1e-400",
                                      "-",
                                      "+",
-                                     "."};
+                                     ".",
+                                     // eight digits and more at a time
+                                     "12345678",
+                                     "-12345678.87654321",
+                                     "1234567890123456789",
+                                     "12345678901234567.89",
+                                     "0.12345678901234567890",
+                                     "99999999.99999999",
+                                     "123456781234567812345678",
+                                     "1234567x"};
     uint64_t x = 88172645463325252ull;  // xorshift, the same cases on every run
     auto next = [&] {
         x ^= x << 13;
@@ -472,7 +481,7 @@ TEST(ReaderRules, RealsAreExactlyTextToFloat) {
     };
     for (int i = 0; i < 3000; ++i) {
         std::string n = (next() % 3 == 0) ? "-" : "";
-        const int intDigits = static_cast<int>(next() % 8);
+        const int intDigits = static_cast<int>(next() % 12);
         const int fracDigits = static_cast<int>(next() % 18);
         for (int k = 0; k < intDigits; ++k) n += static_cast<char>('0' + next() % 10);
         if (intDigits == 0) n += '0';
