@@ -1,6 +1,7 @@
 #include "app/Count.hpp"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "hostdata/EntityKinds.hpp"
@@ -14,6 +15,39 @@ namespace {
 constexpr int32_t kKinds = 13;
 constexpr int32_t kPollEvery = 100;
 constexpr int32_t kAhead = 64;  // entities counted ahead of their memory fetch
+
+// kinds::AttrOf by table rather than by a switch on the kind, which the
+// kinds in their mixed order would mispredict: where the attributes of
+// element 0 of each list lie, the record size and the stored count.
+class KindLists {
+  public:
+    explicit KindLists(const TJGdata& d) {
+        kinds::ForEachKind([&](auto k) {
+            const auto& list = kinds::List<k()>(d);
+            const int32_t count = kinds::Count<k()>(d);
+            Row& r = rows_[static_cast<size_t>(k())];
+            r.limit = static_cast<uint32_t>(
+                std::min<size_t>(list.size(), static_cast<size_t>(std::max(count, 0))));
+            if (r.limit > 0) r.first = reinterpret_cast<const char*>(&list[0].att);
+            r.stride = sizeof(list[0]);
+        });
+    }
+    // The attributes of entry e's entity; nullptr when it names none.
+    const TJwwEntAttr* AttrOf(const TJwwEntNo& e) const {
+        if (static_cast<uint32_t>(e.yn) >= rows_.size()) return nullptr;
+        const Row& r = rows_[static_cast<size_t>(e.yn)];
+        if (static_cast<uint32_t>(e.no) >= r.limit) return nullptr;
+        return reinterpret_cast<const TJwwEntAttr*>(r.first + static_cast<size_t>(e.no) * r.stride);
+    }
+
+  private:
+    struct Row {
+        const char* first = nullptr;
+        size_t stride = 0;
+        uint32_t limit = 0;  // 0 for row 0, which is no kind
+    };
+    std::array<Row, kinds::kLast + 1> rows_{};
+};
 
 void Prefetch(const void* p) {
 #if defined(__GNUC__) || defined(__clang__)
@@ -199,6 +233,7 @@ void CountElements(const TJGdata& JG, TCountView& view) {
     const int32_t stored = static_cast<int32_t>(
         std::min<size_t>(JG.EntNo.size(), static_cast<size_t>(std::max<int32_t>(total, 0))));
     const std::u16string ofTotal = IntToText(total);
+    const KindLists lists(JG);
     for (int32_t first = 0; first < stored; first += kPollEvery) {
         std::u16string progress = u"要素数カウント中(ESC:中断)：";
         progress += IntToText(first + 1);
@@ -212,11 +247,11 @@ void CountElements(const TJGdata& JG, TCountView& view) {
             // The entities lie in fifteen lists; fetching ahead hides the
             // memory's latency.
             if (m + kAhead < stored)
-                Prefetch(kinds::AttrOf(JG, JG.EntNo[static_cast<size_t>(m + kAhead)]));
+                Prefetch(lists.AttrOf(JG.EntNo[static_cast<size_t>(m + kAhead)]));
             const TJwwEntNo& e = JG.EntNo[static_cast<size_t>(m)];
+            const TJwwEntAttr* at = lists.AttrOf(e);
+            if (at == nullptr) continue;
             const int32_t col = KindColumn(e.yn);
-            const TJwwEntAttr* at = kinds::AttrOf(JG, e);
-            if (col == 0 || at == nullptr) continue;
             if (static_cast<uint32_t>(at->LGrp) < 16 && static_cast<uint32_t>(at->Lay) < 16) {
                 ++sg1.At(at->LGrp * kGroupBlock + at->Lay + 1, col);
             }
