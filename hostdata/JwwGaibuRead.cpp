@@ -96,6 +96,11 @@ void TempFileReader::Lines(const char16_t* s, size_t n, bool end) {
     while (i < n) {
         if (!open_) {
             // Most lines are split where they lie; the rest are copied.
+            const size_t plain = FastPlainLine(s, i, n);
+            if (plain != reader::LineFields::npos) {
+                i = PastLineEnd(s, plain, n);
+                continue;
+            }
             const size_t e = fields_.SplitInPlace(s, i, n);
             if (e != reader::LineFields::npos) {
                 i = e;

@@ -65,6 +65,12 @@ class TempFileReader {
     void Sld2(double x1, double y1, double x2, double y2);
     void Sld3(double x1, double y1, double x2, double y2, double x3, double y3);
     void PlainLine();
+    void PlainLine(double x1, double y1, double x2, double y2);
+    // Reads the line at s[i] when it is a plain line of four plain numbers
+    // (most lines of a drawing), in one pass, as splitting it and applying
+    // the rules would; returns the index of its line end. Returns npos,
+    // having done nothing, for any other line.
+    size_t FastPlainLine(const char16_t* s, size_t i, size_t n);
     template <int32_t K>
     kinds::Record<K>& Store();
     template <class T>

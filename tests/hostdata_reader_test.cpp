@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -427,51 +428,42 @@ TEST(ReaderRules, RoundSolids) {
     for (int i = 0; i < 4; ++i) EXPECT_EQ(d->EntNo[i].yn, kinds[i]);
 }
 
+// Plain lines: exactly four fields make a line, however they are spaced.
+TEST(ReaderRules, PlainLineShapes) {
+    struct Case {
+        const char* text;
+        int32_t lines;
+        double x2;  // of the line, when there is one
+    };
+    const Case cases[] = {
+        {" 1 2 3 4\n", 1, 3},   {"1  2   3 4\r\n", 1, 3},
+        {"1\t2 3\t4\r", 1, 3},  {"-1 +2 -0 .5\n", 1, -0.0},
+        {"1 2 3e1 4\n", 1, 30}, {"1 2 3 4", 1, 3},  // the last line, without a line end
+        {"1 2 3 4 \n", 0, 0},                       // a trailing space starts a fifth, empty field
+        {"1 2 3\n", 0, 0},      {"1 2 3 4 5\n", 0, 0},
+        {"1 2 \"3 4\n", 0, 0},  // three fields: the quote joins the rest
+    };
+    for (const Case& c : cases) {
+        const Store d = Read(c.text);
+        EXPECT_EQ(c.lines, d->EntLineN) << c.text;
+        if (c.lines == 1 && d->EntLineN == 1) {
+            EXPECT_EQ(c.x2, d->EntLine[0].x2) << c.text;
+            EXPECT_EQ(std::signbit(c.x2), std::signbit(d->EntLine[0].x2)) << c.text;
+        }
+    }
+}
+
 // The reader's numbers are exactly TextToFloat's, bit for bit, in every form.
 TEST(ReaderRules, RealsAreExactlyTextToFloat) {
-    std::vector<std::string> nums = {"0",
-                                     "-0",
-                                     "+0",
-                                     "-0.0",
-                                     "5.",
-                                     ".5",
-                                     "-.5",
-                                     "1e3",
-                                     "1E-3",
-                                     "1.5e+2",
-                                     "-1234.56789012345",
-                                     "0.1",
-                                     "0.3",
-                                     "123456789012345678",
-                                     "9007199254740993",
-                                     "9007199254740992",
-                                     "0.0000000000000000000001",
-                                     "0.00000000000000000000001",
-                                     "1.7976931348623157",
-                                     "12345678901234567890",
-                                     "00000000000000000001.5",
-                                     "1,5",
-                                     "1.2.3",
-                                     "--1",
-                                     "+-1",
-                                     "x",
-                                     "4.35",
-                                     "2.675",
-                                     "0.1234567890123456789",
-                                     "1e400",
-                                     "1e-400",
-                                     "-",
-                                     "+",
-                                     ".",
-                                     // eight digits and more at a time
-                                     "12345678",
-                                     "-12345678.87654321",
-                                     "1234567890123456789",
-                                     "12345678901234567.89",
-                                     "0.12345678901234567890",
-                                     "99999999.99999999",
-                                     "123456781234567812345678",
-                                     "1234567x"};
+    std::vector<std::string> nums = {
+        "0", "-0", "+0", "-0.0", "5.", ".5", "-.5", "1e3", "1E-3", "1.5e+2", "-1234.56789012345",
+        "0.1", "0.3", "123456789012345678", "9007199254740993", "9007199254740992",
+        "0.0000000000000000000001", "0.00000000000000000000001", "1.7976931348623157",
+        "12345678901234567890", "00000000000000000001.5", "1,5", "1.2.3", "--1", "+-1", "x", "4.35",
+        "2.675", "0.1234567890123456789", "1e400", "1e-400", "-", "+", ".",
+        // eight digits and more at a time
+        "12345678", "-12345678.87654321", "1234567890123456789", "12345678901234567.89",
+        "0.12345678901234567890", "99999999.99999999", "123456781234567812345678", "1234567x"};
     uint64_t x = 88172645463325252ull;  // xorshift, the same cases on every run
     auto next = [&] {
         x ^= x << 13;
@@ -489,14 +481,16 @@ TEST(ReaderRules, RealsAreExactlyTextToFloat) {
         for (int k = 0; k < fracDigits; ++k) n += static_cast<char>('0' + next() % 10);
         nums.push_back(n);
     }
+    // A number as a field of a keyword line, and in a plain line of four.
     std::string text;
-    for (const std::string& n : nums) text += "ci 0 0 " + n + "\n";
+    for (const std::string& n : nums) text += "ci 0 0 " + n + "\n" + n + " 0 0 " + n + "\r\n";
     Store d = Read(text);
     ASSERT_EQ(d->EntCircN, static_cast<int32_t>(nums.size()));
+    ASSERT_EQ(d->EntLineN, static_cast<int32_t>(nums.size()));
     for (size_t i = 0; i < nums.size(); ++i) {
         const double want = TextToFloat(platform::Utf8Decode(nums[i]));
-        const double got = d->EntCirc[i].cr;
-        EXPECT_EQ(std::memcmp(&want, &got, sizeof got), 0) << nums[i];
+        for (const double got : {d->EntCirc[i].cr, d->EntLine[i].x1, d->EntLine[i].y2})
+            EXPECT_EQ(std::memcmp(&want, &got, sizeof got), 0) << nums[i];
     }
 }
 
