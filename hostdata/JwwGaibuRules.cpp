@@ -594,15 +594,23 @@ size_t PlainNumber(const char16_t* s, size_t k, size_t n, double& v) {
     bool negative = false;
     if (k < n && (s[k] == u'-' || s[k] == u'+')) negative = s[k++] == u'-';
     uint64_t m = 0;
-    int digits = 0;
-    for (; k < n && static_cast<unsigned>(s[k] - u'0') < 10u; ++k, ++digits)
-        m = m * 10 + static_cast<unsigned>(s[k] - u'0');
+    // Takes the digits at s[k] into m (wrapping when there are too many,
+    // which the check below rejects) and returns how many.
+    auto take = [&] {
+        int count = 0;
+        for (int32_t four; n - k >= 4 && (four = reader::detail::FourDigits(s + k)) >= 0;
+             k += 4, count += 4)
+            m = m * 10000 + static_cast<uint64_t>(four);
+        for (; k < n && static_cast<unsigned>(s[k] - u'0') < 10u; ++k, ++count)
+            m = m * 10 + static_cast<unsigned>(s[k] - u'0');
+        return count;
+    };
+    const int digits = take();
     if (digits == 0) return npos;
     int frac = 0;
     if (k < n && s[k] == u'.') {
         ++k;
-        for (; k < n && static_cast<unsigned>(s[k] - u'0') < 10u; ++k, ++frac)
-            m = m * 10 + static_cast<unsigned>(s[k] - u'0');
+        frac = take();
         if (frac == 0) return npos;
     }
     if (digits + frac > 19 || frac > 22 || m > (uint64_t{1} << 53)) return npos;
