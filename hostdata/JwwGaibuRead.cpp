@@ -3,11 +3,16 @@
 // on each line are in JwwGaibuRules.cpp.
 #include <algorithm>
 #include <array>
+#include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <filesystem>
+#include <mutex>
+#include <string_view>
 #include <system_error>
-#include <vector>
+#include <thread>
 
 #include "hostdata/TempReader.hpp"
 #include "util/MyFunc.hpp"
@@ -59,8 +64,24 @@ class FileSource final : public reader::ByteSource {
 
 }  // namespace
 
-size_t TempFileReader::Run(const char* p, size_t len, bool last) {
-    if (stopped_) return len;
+void reader::BlockCutter::SetEncoding(TextEncoding e) {
+    dec_.SetEncoding(e);
+    // A plain line is read from the bytes when its characters are those
+    // bytes once decoded.
+    constexpr std::string_view kPlain = "0123456789+-. \r\n";
+    plainAhead_ = (e == TextEncoding::Utf8 || e == TextEncoding::Ansi) &&
+                  DecodeAs(e, kPlain) == std::u16string(kPlain.begin(), kPlain.end());
+}
+
+size_t reader::BlockCutter::Cut(Block& b, const char* p, size_t len, bool last) {
+    b.length = 0;
+    b.end = false;
+    b.plains.clear();
+    b.examined = 0;
+    if (stopped_) {
+        b.end = true;
+        return len;
+    }
     size_t cut = len;
     if (!last) {
         cut = dec_.CutPoint(p, len);
@@ -69,12 +90,80 @@ size_t TempFileReader::Run(const char* p, size_t len, bool last) {
     }
     // A NUL ends the text: what follows it is neither decoded nor read.
     const size_t nul = dec_.FindNul(p, cut);
-    const bool end = last || nul < cut;
+    b.end = last || nul < cut;
     if (nul < cut) stopped_ = true;
-    const size_t units = dec_.Decode(reinterpret_cast<const unsigned char*>(p), std::min(nul, cut));
-    Lines(dec_.Text(), units, end);
-    NoteBuffers();
+    b.length = std::min(nul, cut);
+    if (b.bytes.size() < b.length) b.bytes.resize(std::max(b.length, 2 * b.bytes.size()));
+    if (b.length > 0) std::memcpy(b.bytes.data(), p, b.length);
+    if (plainAhead_) ReadPlainLines(b);
     return cut;
+}
+
+// Finds the lines of the block as TempFileReader::Lines will meet them in
+// its text (a CR, LF or NUL byte ends a line in every encoding read here,
+// and the text of a plain line is its bytes) and reads the plain ones.
+void reader::BlockCutter::ReadPlainLines(Block& b) {
+    const char* s = b.bytes.data();
+    const size_t n = b.length;
+    const auto lineEnd = [&](size_t k) {
+        while (k < n && s[k] != '\n' && s[k] != '\r' && s[k] != 0) ++k;
+        return k;
+    };
+    size_t i = 0;
+    if (crBefore_ && n > 0) {
+        if (s[0] == '\n') i = 1;
+        crBefore_ = false;
+    }
+    size_t line = 0;
+    // Plain lines kept, at most one byte of them for each byte of the block
+    // (and lines that a 32-bit number counts).
+    size_t room = std::min<size_t>(n / sizeof(Block::Plain), UINT32_MAX);
+    while (i < n) {
+        size_t e;
+        if (open_) {  // the rest of a line begun in an earlier block
+            e = lineEnd(i);
+            if (e == n) break;
+            open_ = false;
+        } else {
+            Block::Plain plain;
+            const bool look = room > 0;
+            e = look ? ReadPlainLine(s, i, n, plain.v) : LineFields::npos;
+            if (e != LineFields::npos) {
+                plain.line = static_cast<uint32_t>(line);
+                plain.units = static_cast<uint32_t>(e - i);
+                b.plains.push_back(plain);
+                --room;
+            } else {
+                e = lineEnd(i);
+            }
+            ++line;
+            if (look) b.examined = line;
+            if (e == n) {
+                open_ = true;
+                break;
+            }
+        }
+        if (s[e] == 0) break;
+        if (s[e] == '\r') {
+            ++e;
+            if (e < n && s[e] == '\n') ++e;
+            crBefore_ = e == n;
+            i = e;
+        } else {
+            i = e + 1;
+        }
+    }
+}
+
+void TempFileReader::Read(const reader::Block& b) {
+    block_ = &b;
+    line_ = 0;
+    nextPlain_ = 0;
+    const size_t units =
+        dec_.Decode(reinterpret_cast<const unsigned char*>(b.bytes.data()), b.length);
+    Lines(dec_.Text(), units, b.end);
+    block_ = nullptr;
+    NoteBuffers();
 }
 
 size_t TempFileReader::PastLineEnd(const char16_t* s, size_t i, size_t n) {
@@ -95,12 +184,28 @@ void TempFileReader::Lines(const char16_t* s, size_t n, bool end) {
     }
     while (i < n) {
         if (!open_) {
-            // Most lines are split where they lie; the rest are copied.
-            const size_t plain = FastPlainLine(s, i, n);
-            if (plain != reader::LineFields::npos) {
-                i = PastLineEnd(s, plain, n);
-                continue;
+            // A plain line read ahead is stored as it was read.
+            const size_t line = line_++;
+            if (block_ != nullptr && line < block_->examined) {
+                if (nextPlain_ < block_->plains.size() && block_->plains[nextPlain_].line == line) {
+                    const reader::Block::Plain& p = block_->plains[nextPlain_++];
+                    const size_t e = i + p.units;
+                    if (e < n && (s[e] == u'\n' || s[e] == u'\r')) {
+                        PlainLine(p.v[0], p.v[1], p.v[2], p.v[3]);
+                        i = PastLineEnd(s, e, n);
+                        continue;
+                    }
+                }
+            } else {
+                double v[4];
+                const size_t e = reader::ReadPlainLine(s, i, n, v);
+                if (e != reader::LineFields::npos) {
+                    PlainLine(v[0], v[1], v[2], v[3]);
+                    i = PastLineEnd(s, e, n);
+                    continue;
+                }
             }
+            // Most other lines are split where they lie; the rest are copied.
             const size_t e = fields_.SplitInPlace(s, i, n);
             if (e != reader::LineFields::npos) {
                 i = e;
@@ -144,69 +249,178 @@ void TJGdata::ReadTempLine(std::u16string_view line) {
     r.Line(line);
 }
 
-bool TJGdata::ReadTempText(std::string_view bytes, size_t blockBytes) {
-    const size_t block = blockBytes == 0 ? kBlock : blockBytes;
-    const ByteOrderMark bom = DetectBom(bytes);
-    MojiCode = bom.encoding == TextEncoding::Utf8;
-    bytes.remove_prefix(bom.length);
-    TempFileReader r(*this);
-    r.SetEncoding(bom.encoding);
-    size_t window = block;
-    while (!bytes.empty() && !r.Stopped()) {
-        const bool last = bytes.size() <= window;
-        const size_t used = r.Run(bytes.data(), last ? bytes.size() : window, last);
-        if (used == 0) {
-            window *= 2;
-            continue;
-        }
-        bytes.remove_prefix(used);
-        window = block;
+namespace {
+
+// Bytes in memory as a byte source.
+class MemorySource final : public reader::ByteSource {
+  public:
+    explicit MemorySource(std::string_view bytes) : bytes_(bytes), size_(bytes.size()) {}
+    size_t Read(char* buf, size_t cap) override {
+        const size_t got = std::min(cap, bytes_.size());
+        std::memcpy(buf, bytes_.data(), got);
+        bytes_.remove_prefix(got);
+        return got;
     }
-    return true;
+    bool Failed() const override { return false; }
+    size_t Size() const override { return size_; }
+
+  private:
+    std::string_view bytes_;
+    size_t size_;
+};
+
+// The first stage's input side: the bytes not yet cut into blocks, read
+// from the source as the blocks need them.
+class BlockFeed {
+  public:
+    BlockFeed(reader::ByteSource& src, size_t blockBytes) : src_(src) {
+        buf_.resize(std::max<size_t>(blockBytes, 4));  // room for any byte-order mark
+    }
+
+    // Fills the buffer; false when reading failed.
+    bool Fill() {
+        while (!eof_ && have_ < buf_.size()) {
+            const size_t got = src_.Read(buf_.data() + have_, buf_.size() - have_);
+            have_ += got;
+            if (got == 0) eof_ = true;
+        }
+        return !src_.Failed();
+    }
+    std::string_view Bytes() const { return std::string_view(buf_.data(), have_); }
+    void Skip(size_t n) { start_ = n; }  // the byte-order mark
+
+    enum class Step { More, Last, Failed };
+    // Cuts the next block (perhaps an empty one, while a line grows) and
+    // reads on.
+    Step Next(reader::BlockCutter& cutter, reader::Block& b) {
+        const size_t used = cutter.Cut(b, buf_.data() + start_, have_ - start_, eof_);
+        if (eof_ || cutter.Stopped()) return Step::Last;
+        if (used == 0 && start_ == 0) {
+            buf_.resize(buf_.size() * 2);  // not one whole line or character in the block
+        } else {
+            const size_t keep = have_ - start_ - used;
+            std::memmove(buf_.data(), buf_.data() + start_ + used, keep);
+            have_ = keep;
+            start_ = 0;
+        }
+        return Fill() ? Step::More : Step::Failed;
+    }
+    size_t CapacityBytes() const { return buf_.capacity(); }
+
+  private:
+    reader::ByteSource& src_;
+    GrowArray<char> buf_;
+    size_t have_ = 0;
+    size_t start_ = 0;
+    bool eof_ = false;
+};
+
+// Inputs of at least this many blocks are read with the first stage on a
+// thread of its own, which cuts up to kSlots blocks ahead.
+constexpr size_t kThreadFromBlocks = 4;
+constexpr size_t kSlots = 2;
+
+}  // namespace
+
+bool TJGdata::ReadTempText(std::string_view bytes, size_t blockBytes) {
+    MemorySource src(bytes);
+    return reader::ReadTempSource(*this, src, blockBytes == 0 ? kBlock : blockBytes);
 }
 
 bool reader::ReadTempSource(TJGdata& d, ByteSource& src, size_t blockBytes,
                             size_t* peakBufferBytes) {
     d.MojiCode = false;
-    GrowArray<char> buf;
-    buf.resize(std::max<size_t>(blockBytes, 4));  // room for any byte-order mark
-    size_t have = 0;
-    bool eof = false;
-    auto fill = [&] {
-        while (!eof && have < buf.size()) {
-            const size_t got = src.Read(buf.data() + have, buf.size() - have);
-            have += got;
-            if (got == 0) eof = true;
-        }
-        return !src.Failed();
-    };
-    if (!fill()) return false;  // no line read: the store stays as it was
+    BlockFeed feed(src, blockBytes);
+    if (!feed.Fill()) return false;  // no line read: the store stays as it was
 
     const std::array<int32_t, 356> rgb = d.RGB;
-    const ByteOrderMark bom = DetectBom(std::string_view(buf.data(), have));
-    size_t start = bom.length;
+    const ByteOrderMark bom = DetectBom(feed.Bytes());
+    feed.Skip(bom.length);
     d.MojiCode = bom.encoding == TextEncoding::Utf8;
+    BlockCutter cutter;
+    cutter.SetEncoding(bom.encoding);
     TempFileReader r(d);
     r.SetEncoding(bom.encoding);
-    size_t peak = 0;
-    auto meter = [&] {
-        peak = std::max(peak, buf.capacity() + r.PeakBufferBytes());
-        if (peakBufferBytes != nullptr) *peakBufferBytes = peak;
+
+    std::array<Block, kSlots> blocks;
+    size_t firstStagePeak = 0;  // bytes the first stage held at once
+    auto noteFirstStage = [&] {
+        size_t held = feed.CapacityBytes();
+        for (const Block& b : blocks) held += b.CapacityBytes();
+        firstStagePeak = std::max(firstStagePeak, held);
     };
-    for (;;) {
-        const size_t used = r.Run(buf.data() + start, have - start, eof);
-        meter();
-        if (eof || r.Stopped()) return true;
-        if (used == 0 && start == 0) {
-            buf.resize(buf.size() * 2);  // not one whole character in the block
-        } else {
-            const size_t keep = have - start - used;
-            std::memmove(buf.data(), buf.data() + start + used, keep);
-            have = keep;
-            start = 0;
+    using Step = BlockFeed::Step;
+    Step last = Step::More;
+    if (src.Size() < kThreadFromBlocks * blockBytes || std::thread::hardware_concurrency() < 2) {
+        while (last == Step::More) {
+            last = feed.Next(cutter, blocks[0]);
+            noteFirstStage();
+            r.Read(blocks[0]);
         }
-        if (!fill()) break;
+    } else {
+        // The first stage fills the slots in turn while the second reads
+        // them in the same turn.
+        std::mutex m;
+        std::condition_variable cv;
+        std::array<bool, kSlots> full{};  // cut and not yet read
+        std::array<Step, kSlots> step{};
+        bool cancel = false;
+        std::exception_ptr failure;
+        std::thread first([&] {
+            try {
+                for (size_t k = 0;; k = (k + 1) % kSlots) {
+                    {
+                        std::unique_lock lock(m);
+                        cv.wait(lock, [&] { return !full[k] || cancel; });
+                        if (cancel) return;
+                    }
+                    const Step st = feed.Next(cutter, blocks[k]);
+                    noteFirstStage();
+                    {
+                        std::lock_guard lock(m);
+                        full[k] = true;
+                        step[k] = st;
+                    }
+                    cv.notify_all();
+                    if (st != Step::More) return;
+                }
+            } catch (...) {
+                std::lock_guard lock(m);
+                failure = std::current_exception();
+                cv.notify_all();
+            }
+        });
+        auto stopFirst = [&] {
+            {
+                std::lock_guard lock(m);
+                cancel = true;
+            }
+            cv.notify_all();
+            first.join();
+        };
+        try {
+            for (size_t k = 0; last == Step::More; k = (k + 1) % kSlots) {
+                {
+                    std::unique_lock lock(m);
+                    cv.wait(lock, [&] { return full[k] || failure != nullptr; });
+                    if (!full[k]) std::rethrow_exception(failure);
+                    last = step[k];
+                }
+                r.Read(blocks[k]);
+                {
+                    std::lock_guard lock(m);
+                    full[k] = false;
+                }
+                cv.notify_all();
+            }
+        } catch (...) {
+            stopFirst();
+            throw;
+        }
+        stopFirst();
     }
+    if (peakBufferBytes != nullptr) *peakBufferBytes = firstStagePeak + r.PeakBufferBytes();
+    if (last == Step::Last) return true;
     // Failed part-way: what was read of the file is discarded.
     d.DataInit();
     d.RGB = rgb;

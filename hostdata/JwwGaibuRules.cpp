@@ -581,64 +581,6 @@ void TempFileReader::PlainLine() {
     PlainLine(Real(0), Real(1), Real(2), Real(3));
 }
 
-namespace {
-
-// A number in FastReal's plain form at s[k]: an optional sign, at most 19
-// digits with at most 22 after a point, forming m <= 2^53. Returns the index
-// past it and its value in `v` (the one FastReal gives), or npos.
-size_t PlainNumber(const char16_t* s, size_t k, size_t n, double& v) {
-    static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    constexpr size_t npos = reader::LineFields::npos;
-    bool negative = false;
-    if (k < n && (s[k] == u'-' || s[k] == u'+')) negative = s[k++] == u'-';
-    uint64_t m = 0;
-    // Takes the digits at s[k] into m (wrapping when there are too many,
-    // which the check below rejects) and returns how many.
-    auto take = [&] {
-        int count = 0;
-        for (int32_t four; n - k >= 4 && (four = reader::detail::FourDigits(s + k)) >= 0;
-             k += 4, count += 4)
-            m = m * 10000 + static_cast<uint64_t>(four);
-        for (; k < n && static_cast<unsigned>(s[k] - u'0') < 10u; ++k, ++count)
-            m = m * 10 + static_cast<unsigned>(s[k] - u'0');
-        return count;
-    };
-    const int digits = take();
-    if (digits == 0) return npos;
-    int frac = 0;
-    if (k < n && s[k] == u'.') {
-        ++k;
-        frac = take();
-        if (frac == 0) return npos;
-    }
-    if (digits + frac > 19 || frac > 22 || m > (uint64_t{1} << 53)) return npos;
-    const double x = static_cast<double>(m) / kPow10[frac];
-    v = negative ? -x : x;
-    return k;
-}
-
-}  // namespace
-
-size_t TempFileReader::FastPlainLine(const char16_t* s, size_t i, size_t n) {
-    // Four plain numbers, separated by spaces, the last right before the
-    // line end: split, such a line has four fields and its first field
-    // starts with no keyword's letter, so rule 42 takes it.
-    constexpr size_t npos = reader::LineFields::npos;
-    double v[4];
-    size_t k = i;
-    for (int f = 0; f < 4; ++f) {
-        while (k < n && s[k] == u' ') ++k;
-        k = PlainNumber(s, k, n, v[f]);
-        if (k == npos || k == n) return npos;
-        const char16_t c = s[k];
-        if (f < 3 ? c != u' ' : (c != u'\n' && c != u'\r')) return npos;
-    }
-    PlainLine(v[0], v[1], v[2], v[3]);
-    return k;
-}
-
 void TempFileReader::PlainLine(double x1, double y1, double x2, double y2) {
     TJGdata& d = d_;
     if (d.w_DimFl) {

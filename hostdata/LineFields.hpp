@@ -41,7 +41,86 @@ inline int32_t FourDigits(const char16_t* p) {
     }
 }
 
+// The value of the four digits at p, or -1 when they are not all digits
+// (p + 4 must lie within the text).
+inline int32_t FourDigits(const char* p) {
+    if constexpr (std::endian::native != std::endian::little) {
+        int32_t v = 0;
+        for (int k = 0; k < 4; ++k) {
+            if (static_cast<unsigned>(p[k] - '0') >= 10u) return -1;
+            v = v * 10 + (p[k] - '0');
+        }
+        return v;
+    }
+    uint32_t w;
+    std::memcpy(&w, p, 4);
+    // Byte k holds p[k]: each must be 0x30 to 0x39.
+    if ((w & 0xF0F0F0F0u) != 0x30303030u || ((w + 0x06060606u) & 0xF0F0F0F0u) != 0x30303030u)
+        return -1;
+    uint32_t d = w - 0x30303030u;
+    d = (d * 10 + (d >> 8)) & 0x00FF00FFu;  // 10 d0 + d1, 10 d2 + d3
+    d = (d * 100 + (d >> 16)) & 0xFFFFu;
+    return static_cast<int32_t>(d);
+}
+
+// A number in FastReal's plain form at s[k]: an optional sign, at most 19
+// digits, at most 22 of them after a point, forming m <= 2^53. Returns the
+// index past it and its value in `v` (the value FastReal gives), or npos
+// (size_t(-1)).
+template <class Ch>
+size_t PlainNumber(const Ch* s, size_t k, size_t n, double& v) {
+    static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    constexpr size_t npos = static_cast<size_t>(-1);
+    bool negative = false;
+    if (k < n && (s[k] == Ch('-') || s[k] == Ch('+'))) negative = s[k++] == Ch('-');
+    uint64_t m = 0;
+    // Takes the digits at s[k] into m (wrapping when there are too many,
+    // which the check below rejects) and returns how many.
+    auto take = [&] {
+        int count = 0;
+        for (int32_t four; n - k >= 4 && (four = FourDigits(s + k)) >= 0; k += 4, count += 4)
+            m = m * 10000 + static_cast<uint64_t>(four);
+        for (; k < n && static_cast<unsigned>(s[k] - Ch('0')) < 10u; ++k, ++count)
+            m = m * 10 + static_cast<unsigned>(s[k] - Ch('0'));
+        return count;
+    };
+    const int digits = take();
+    if (digits == 0) return npos;
+    int frac = 0;
+    if (k < n && s[k] == Ch('.')) {
+        ++k;
+        frac = take();
+        if (frac == 0) return npos;
+    }
+    if (digits + frac > 19 || frac > 22 || m > (uint64_t{1} << 53)) return npos;
+    const double x = static_cast<double>(m) / kPow10[frac];
+    v = negative ? -x : x;
+    return k;
+}
+
 }  // namespace detail
+
+// Reads the line at s[i] when it is a plain line of four plain numbers
+// (FastReal's plain form), separated by spaces, the last right before the
+// line end (CR or LF): the commonest line of a drawing. Split, such a line
+// has four fields and its first field starts with no keyword's letter, so
+// the rules take it as a plain line, whose numbers are these. Returns the
+// index of the line end, or npos (size_t(-1)) for any other line.
+template <class Ch>
+size_t ReadPlainLine(const Ch* s, size_t i, size_t n, double (&v)[4]) {
+    constexpr size_t npos = static_cast<size_t>(-1);
+    size_t k = i;
+    for (int f = 0; f < 4; ++f) {
+        while (k < n && s[k] == Ch(' ')) ++k;
+        k = detail::PlainNumber(s, k, n, v[f]);
+        if (k == npos || k == n) return npos;
+        const Ch c = s[k];
+        if (f < 3 ? c != Ch(' ') : (c != Ch('\n') && c != Ch('\r'))) return npos;
+    }
+    return k;
+}
 
 // TextToFloat, with a fast path for the forms Jw_cad writes: an optional
 // sign, digits, and optionally "." and digits, whose digits form an integer

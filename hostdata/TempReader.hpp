@@ -1,9 +1,14 @@
-// The JWC_TEMP.TXT reader inside the store: it streams. The input is read in
-// blocks; each block is cut after its last line feed, decoded into one
-// reused UTF-16 buffer (TextDecoder), split into lines and tokenized into
-// one reused field buffer (LineFields); fields are views into that buffer
-// and numbers are parsed from the views. The keyword rules then act on the
-// store. Internal to hostdata; the tests reach the seams through it.
+// The JWC_TEMP.TXT reader inside the store: it streams, in two stages.
+// The first stage depends on nothing but the bytes: it reads the input in
+// blocks, cuts each block after its last line end and reads ahead the
+// plain lines of four numbers, the commonest lines of a drawing. The second
+// decodes each block into one reused UTF-16 buffer (TextDecoder), splits
+// its lines into fields (LineFields: views into the text where it can,
+// else one reused field buffer) and applies the keyword rules to the store;
+// a plain line read ahead is stored as it was read. On a large input the
+// first stage runs on a thread of its own, ahead of the second; what is
+// stored is the same either way. Internal to hostdata; the tests reach the
+// seams through it.
 #pragma once
 
 #include <cstddef>
@@ -16,22 +21,66 @@
 #include "hostdata/JwwGaibu.hpp"
 #include "hostdata/LineFields.hpp"
 #include "hostdata/TextDecoder.hpp"
+#include "util/GrowArray.hpp"
 
 namespace jw {
+
+namespace reader {
+
+// One block of the input: whole lines, or a piece of a line too long for
+// a block, with its plain lines read ahead.
+struct Block {
+    // Line `line` of the block (counting the lines that start in it) is a
+    // plain line: `units` code units up to its line end, and its numbers.
+    struct Plain {
+        uint32_t line = 0;
+        uint32_t units = 0;
+        double v[4] = {};
+    };
+    GrowArray<char> bytes;
+    size_t length = 0;  // bytes[0, length) are the block
+    bool end = false;   // the text ends with this block
+    GrowArray<Plain> plains;
+    // The lines before this one were all looked at: those not in `plains`
+    // are no plain lines. (The plain lines take no more room than the block.)
+    size_t examined = 0;
+
+    size_t CapacityBytes() const { return bytes.capacity() + plains.capacity() * sizeof(Plain); }
+};
+
+// The first stage.
+class BlockCutter {
+  public:
+    void SetEncoding(TextEncoding e);
+    // Cuts the next block from p[0, len) into `b`. When `last` is false only
+    // the part up to the last line end is taken and its length returned (0
+    // when there is none: `b` is then empty and the caller passes the bytes
+    // again with more); a line longer than the block is taken in pieces.
+    // When `last` is true everything is taken. A NUL ends the text.
+    size_t Cut(Block& b, const char* p, size_t len, bool last);
+    bool Stopped() const { return stopped_; }
+
+  private:
+    void ReadPlainLines(Block& b);
+
+    TextDecoder dec_;          // for where blocks may be cut
+    bool plainAhead_ = false;  // plain lines are bytes that decode to themselves
+    bool stopped_ = false;
+    bool open_ = false;      // the last block ended inside a line
+    bool crBefore_ = false;  // the last block ended with a CR
+};
+
+}  // namespace reader
 
 class TempFileReader {
   public:
     explicit TempFileReader(TJGdata& d) : d_(d) {}
 
     void SetEncoding(TextEncoding e) { dec_.SetEncoding(e); }
-    // A NUL ended the text: nothing more is read.
-    bool Stopped() const { return stopped_; }
 
-    // Decodes and reads the lines of p[0, len). When `last` is false only
-    // the part up to the last line feed is read and its length returned (0
-    // when there is no line feed); the caller passes the rest again with
-    // more bytes. When `last` is true everything is read.
-    size_t Run(const char* p, size_t len, bool last);
+    // Decodes and reads the lines of a block cut by a BlockCutter; blocks
+    // come in order.
+    void Read(const reader::Block& b);
 
     // Reads one line given without its line end.
     void Line(std::u16string_view line) {
@@ -65,12 +114,8 @@ class TempFileReader {
     void Sld2(double x1, double y1, double x2, double y2);
     void Sld3(double x1, double y1, double x2, double y2, double x3, double y3);
     void PlainLine();
+    // What the rules store for a plain line of these four numbers.
     void PlainLine(double x1, double y1, double x2, double y2);
-    // Reads the line at s[i] when it is a plain line of four plain numbers
-    // (most lines of a drawing), in one pass, as splitting it and applying
-    // the rules would; returns the index of its line end. Returns npos,
-    // having done nothing, for any other line.
-    size_t FastPlainLine(const char16_t* s, size_t i, size_t n);
     template <int32_t K>
     kinds::Record<K>& Store();
     template <class T>
@@ -84,6 +129,9 @@ class TempFileReader {
     TJGdata& d_;
     reader::TextDecoder dec_;
     reader::LineFields fields_;
+    const reader::Block* block_ = nullptr;  // the block being read
+    size_t line_ = 0;                       // the number of lines begun in it
+    size_t nextPlain_ = 0;                  // its next plain line read ahead
     bool stopped_ = false;
     bool open_ = false;      // a line has been fed and not yet ended
     bool crBefore_ = false;  // the last block ended with a CR

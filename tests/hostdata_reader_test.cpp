@@ -1009,9 +1009,11 @@ TEST(ReaderMemory, BoundedByTheLongestLineWhateverTheLineEnds) {
         if (c.texts == 1) {
             EXPECT_EQ(d.EntText[0].st.size(), c.textUnits);
         }
-        // The block, its decoded text and the fields of the longest line
-        // (two bytes a unit, room for a quarter more).
-        EXPECT_LE(peak, 4 * kMiB + c.longestLine * 5 / 2) << peak;
+        // The block being read, its decoded text and the fields of the
+        // longest line (two bytes a unit, room for a quarter more), and the
+        // two blocks cut ahead with their plain lines (each at most twice
+        // the block).
+        EXPECT_LE(peak, 8 * kMiB + c.longestLine * 5 / 2) << peak;
         if (c.maxDelivered > 0) {
             EXPECT_LE(src.Delivered(), c.maxDelivered);
         }
