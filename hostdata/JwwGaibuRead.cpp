@@ -13,9 +13,11 @@
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "hostdata/TempReader.hpp"
 #include "util/MyFunc.hpp"
+#include "util/PageBlock.hpp"
 #include "util/Platform.hpp"
 #include "util/TextFile.hpp"
 
@@ -320,6 +322,37 @@ class BlockFeed {
 constexpr size_t kThreadFromBlocks = 4;
 constexpr size_t kSlots = 2;
 
+// Requests for pages ahead, from the thread that fills the store to the
+// first stage's thread. Guarded by the pipeline's mutex, except Ahead.
+class AheadQueue final : public pages::Provisioner {
+  public:
+    using Request = std::pair<void*, size_t>;
+    AheadQueue(std::mutex& m, std::condition_variable& cv) : m_(m), cv_(cv) {}
+    void Ahead(void* p, size_t bytes) override {
+        {
+            std::lock_guard lock(m_);
+            if (count_ == kMax) return;  // a hint: dropped when too many wait
+            queue_[(first_ + count_++) % kMax] = {p, bytes};
+        }
+        cv_.notify_all();
+    }
+    bool Pending() const { return count_ > 0; }
+    Request Take() {
+        const Request r = queue_[first_];
+        first_ = (first_ + 1) % kMax;
+        --count_;
+        return r;
+    }
+
+  private:
+    static constexpr size_t kMax = 32;
+    std::mutex& m_;
+    std::condition_variable& cv_;
+    std::array<Request, kMax> queue_{};
+    size_t first_ = 0;
+    size_t count_ = 0;
+};
+
 }  // namespace
 
 bool TJGdata::ReadTempText(std::string_view bytes, size_t blockBytes) {
@@ -366,12 +399,26 @@ bool reader::ReadTempSource(TJGdata& d, ByteSource& src, size_t blockBytes,
         std::array<Step, kSlots> step{};
         bool cancel = false;
         std::exception_ptr failure;
+        // While it waits, the first stage also makes present the pages that
+        // the store's lists ask for ahead.
+        AheadQueue ahead(m, cv);
+        auto serveUntil = [&](std::unique_lock<std::mutex>& lock, auto done) {
+            for (;;) {
+                cv.wait(lock, [&] { return done() || ahead.Pending(); });
+                if (!ahead.Pending()) return;
+                const AheadQueue::Request q = ahead.Take();
+                lock.unlock();
+                pages::Prefault(q.first, q.second);
+                lock.lock();
+            }
+        };
         std::thread first([&] {
             try {
-                for (size_t k = 0;; k = (k + 1) % kSlots) {
+                bool more = true;
+                for (size_t k = 0; more; k = (k + 1) % kSlots) {
                     {
                         std::unique_lock lock(m);
-                        cv.wait(lock, [&] { return !full[k] || cancel; });
+                        serveUntil(lock, [&] { return !full[k] || cancel; });
                         if (cancel) return;
                     }
                     const Step st = feed.Next(cutter, blocks[k]);
@@ -382,8 +429,10 @@ bool reader::ReadTempSource(TJGdata& d, ByteSource& src, size_t blockBytes,
                         step[k] = st;
                     }
                     cv.notify_all();
-                    if (st != Step::More) return;
+                    more = st == Step::More;
                 }
+                std::unique_lock lock(m);
+                serveUntil(lock, [&] { return cancel; });
             } catch (...) {
                 std::lock_guard lock(m);
                 failure = std::current_exception();
@@ -399,6 +448,7 @@ bool reader::ReadTempSource(TJGdata& d, ByteSource& src, size_t blockBytes,
             first.join();
         };
         try {
+            const pages::Provisioner::Scope scope(&ahead);
             for (size_t k = 0; last == Step::More; k = (k + 1) % kSlots) {
                 {
                     std::unique_lock lock(m);

@@ -63,6 +63,7 @@ class GrowArray {
         std::swap(cap_, o.cap_);
         std::swap(bytes_, o.bytes_);
         std::swap(zeroFrom_, o.zeroFrom_);
+        std::swap(aheadTo_, o.aheadTo_);
     }
 
     size_t size() const { return n_; }
@@ -95,8 +96,9 @@ class GrowArray {
         }
         if (n > cap_) Regrow(std::max(n, 2 * cap_));
         // Pages never written are made present in one go rather than by
-        // one fault each.
+        // one fault each, and the next huge page is asked for ahead.
         if (n > zeroFrom_) pages::Prefault(p_ + zeroFrom_, (n - zeroFrom_) * sizeof(T));
+        AskAhead(n);
         if (ZeroIsValue()) {
             // Past zeroFrom_ the pages hold zero bytes already.
             const size_t dirty = std::min(n, zeroFrom_);
@@ -156,6 +158,18 @@ class GrowArray {
         }
     }
 
+    // When element n lies close to the end of its huge page, asks the
+    // thread's provisioner for the next one, once.
+    void AskAhead(size_t n) {
+        const size_t at = n * sizeof(T);
+        const size_t next = (at / pages::kHugePage + 1) * pages::kHugePage;
+        if (next - at <= pages::kAheadLead && next > aheadTo_ &&
+            next + pages::kHugePage <= bytes_) {
+            pages::PrefaultAhead(reinterpret_cast<char*>(p_) + next, pages::kHugePage);
+            aheadTo_ = next;
+        }
+    }
+
     template <class U>
     void Place(U&& v) {
         ::new (static_cast<void*>(p_ + n_)) T(std::forward<U>(v));
@@ -169,8 +183,10 @@ class GrowArray {
         if constexpr (std::is_trivially_copyable_v<T>) {
             p_ =
                 static_cast<T*>(pages::Grow(p_, bytes_, zeroFrom_ * sizeof(T), n * sizeof(T), got));
+            aheadTo_ = std::min(aheadTo_, zeroFrom_ * sizeof(T));  // a copy keeps only that
         } else {
             T* q = static_cast<T*>(pages::Allocate(n * sizeof(T), got));
+            aheadTo_ = 0;
             pages::Prefault(q, n_ * sizeof(T));
             std::uninitialized_move(begin(), end(), q);
             std::destroy(begin(), end());
@@ -186,6 +202,7 @@ class GrowArray {
     size_t cap_ = 0;
     size_t bytes_ = 0;
     size_t zeroFrom_ = 0;  // elements from here on are zero bytes, never written
+    size_t aheadTo_ = 0;   // the last huge page asked for ahead, as an offset
 };
 
 }  // namespace jw

@@ -28,11 +28,27 @@ void FailAbove(size_t bytes) noexcept {
     gFailAbove.store(bytes, std::memory_order_relaxed);
 }
 
+namespace {
+thread_local Provisioner* tProvisioner = nullptr;
+}  // namespace
+
+Provisioner::Scope::Scope(Provisioner* p) : previous_(tProvisioner) {
+    tProvisioner = p;
+}
+
+Provisioner::Scope::~Scope() {
+    tProvisioner = previous_;
+}
+
+void PrefaultAhead(void* p, size_t bytes) noexcept {
+    if (tProvisioner != nullptr && bytes > 0) tProvisioner->Ahead(p, bytes);
+}
+
 #if defined(__linux__)
 
 namespace {
 
-constexpr size_t kHuge = size_t{1} << 21;
+constexpr size_t kHuge = kHugePage;
 // From this size on a block is huge-page aligned and advised; it wastes at
 // most the unused part of its last huge page.
 constexpr size_t kHugeFrom = size_t{1} << 20;
