@@ -41,8 +41,9 @@ struct Block {
     size_t length = 0;  // bytes[0, length) are the block
     bool end = false;   // the text ends with this block
     GrowArray<Plain> plains;
-    // The lines before this one were all looked at: those not in `plains`
-    // are no plain lines. (The plain lines take no more room than the block.)
+    // The first `examined` lines of the block were looked at: those of them
+    // not in `plains` are no plain lines. (The plain lines kept take no more
+    // room than the block, so a block of tiny lines may stop short.)
     size_t examined = 0;
 
     size_t CapacityBytes() const { return bytes.capacity() + plains.capacity() * sizeof(Plain); }
@@ -163,8 +164,9 @@ class ByteSource {
 // (MojiCode false); when it fails part-way, the lines already read are
 // discarded: the store is returned to its created state by DataInit, RGB
 // keeping the values it had before the call.
-// `peakBufferBytes`, when given, receives the most bytes that the reader's
-// own buffers (the block, the decoded text, the fields) held at once.
+// `peakBufferBytes`, when given, receives at least the most bytes that the
+// reader's own buffers (the input block, the blocks cut ahead with their
+// plain lines, the decoded text, the fields) held at once.
 bool ReadTempSource(TJGdata& d, ByteSource& src, size_t blockBytes,
                     size_t* peakBufferBytes = nullptr);
 
