@@ -50,7 +50,44 @@ inline void AppendHex(std::u16string& out, int32_t v) {
 // 15th digit at least 5e-16), so rounding to 15 digits gives the same digits.
 // Otherwise (and for subnormal values, whose spacing is coarser) they come
 // from rounding to 15 digits directly.
+// A value on the 1/1000 grid (most coordinates) below 10^12 in magnitude:
+// `v` is the double nearest to m / 1000, m below 10^15, which is a 15-digit
+// decimal at v's magnitude; v lies within half its spacing (below 2.3e-16
+// relative) of it, far inside half a unit of the 15th digit, so rounding v
+// to 15 digits gives m / 1000 itself, in fixed notation. False for any other
+// value (and for 0, NaN and infinities).
+inline bool AppendGridReal(std::u16string& out, double v) {
+    const double scaled = v * 1000.0;
+    if (!(std::fabs(scaled) < 1e15)) return false;
+    const long long m = std::llround(scaled);
+    if (m == 0 || static_cast<double>(m) / 1000.0 != v) return false;
+    unsigned long long a =
+        m < 0 ? 0ull - static_cast<unsigned long long>(m) : static_cast<unsigned long long>(m);
+    char16_t text[24];
+    int n = sizeof text / sizeof text[0];
+    unsigned frac = static_cast<unsigned>(a % 1000);
+    a /= 1000;
+    if (frac != 0) {
+        int places = 3;
+        while (frac % 10 == 0) {
+            frac /= 10;
+            --places;
+        }
+        for (int k = 0; k < places; ++k, frac /= 10)
+            text[--n] = static_cast<char16_t>(u'0' + frac % 10);
+        text[--n] = u'.';
+    }
+    do {
+        text[--n] = static_cast<char16_t>(u'0' + a % 10);
+        a /= 10;
+    } while (a != 0);
+    if (m < 0) text[--n] = u'-';
+    out.append(text + n, static_cast<size_t>(sizeof text / sizeof text[0] - n));
+    return true;
+}
+
 inline void AppendReal(std::u16string& out, double v) {
+    if (AppendGridReal(out, v)) return;
     if (std::isnan(v)) {
         out += u"NAN";
         return;

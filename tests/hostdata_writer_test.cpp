@@ -411,28 +411,14 @@ TEST(Writer, LineBufferMatchesPlainStrings) {
 }
 
 TEST(Writer, RealsAreWrittenAsFloatToText) {
-    std::vector<double> values = {0.0,
-                                  -0.0,
-                                  1.0,
-                                  -1.0,
-                                  0.5,
-                                  3.0,
-                                  1e-4,
-                                  9.99999e-5,
-                                  1e-5,
-                                  123456789012345.0,
-                                  1e15,
-                                  999999999999999.4,
-                                  999999999999999.5,
-                                  0.1 + 0.2,
-                                  1.0 / 3,
-                                  -2.5e-300,
-                                  1.7976931348623157e308,
-                                  4.9e-324,
-                                  100.0,
-                                  std::numeric_limits<double>::infinity(),
-                                  -std::numeric_limits<double>::infinity(),
-                                  std::numeric_limits<double>::quiet_NaN()};
+    std::vector<double> values = {
+        0.0, -0.0, 1.0, -1.0, 0.5, 3.0, 1e-4, 9.99999e-5, 1e-5, 123456789012345.0, 1e15,
+        999999999999999.4, 999999999999999.5, 0.1 + 0.2, 1.0 / 3, -2.5e-300, 1.7976931348623157e308,
+        4.9e-324, 100.0, std::numeric_limits<double>::infinity(),
+        -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(),
+        // on the 1/1000 grid, up to where it ends
+        0.001, -0.001, 0.05, 1000.0, -1234.5, 999999999999.999, -999999999999.999,
+        1000000000000.001, 123456789.123, 0.0005};
     std::mt19937_64 rng(7);
     for (int k = 0; k < 2000; ++k) {
         const double mant = std::uniform_real_distribution<double>(-10, 10)(rng);
@@ -440,6 +426,12 @@ TEST(Writer, RealsAreWrittenAsFloatToText) {
         values.push_back(mant * std::pow(10.0, e));
         values.push_back(std::round(mant * 1000) / 1000);
         values.push_back(std::bit_cast<double>(rng()));  // anywhere in the range
+        // Grid values of every magnitude, and their neighbours.
+        const double grid =
+            std::round(mant * std::pow(10.0, std::uniform_int_distribution<int>(0, 12)(rng))) /
+            1000;
+        values.push_back(grid);
+        values.push_back(std::nextafter(grid, 1e300));
     }
     for (double v : values) {
         std::u16string got;
