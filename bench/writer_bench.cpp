@@ -9,13 +9,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <memory>
-#include <random>
 #include <string>
 
 #include "bench/PeakMemory.hpp"
@@ -31,13 +31,20 @@ namespace {
 using jw::bench::PeakBytes;
 
 // Coordinates as a drawing has them: most on a 0.001 grid, some computed
-// (intersections, arcs) with all their digits.
+// (intersections, arcs) with all their digits. A small xorshift generator,
+// so that making the numbers costs little beside writing them.
 struct Coords {
-    std::mt19937_64 rng{20261216};
-    std::uniform_real_distribution<double> u{-5000.0, 5000.0};
+    uint64_t x = 20261216;
+    uint64_t Next() {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        return x;
+    }
     double operator()() {
-        const double v = u(rng);
-        return (rng() % 4 == 0) ? v : std::round(v * 1000.0) / 1000.0;
+        const uint64_t r = Next();
+        const double v = static_cast<double>(r >> 11) * 0x1.0p-53 * 10000.0 - 5000.0;
+        return (r & 3) == 0 ? v : std::round(v * 1000.0) / 1000.0;
     }
 };
 
