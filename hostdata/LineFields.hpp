@@ -63,10 +63,12 @@ inline int32_t FourDigits(const char* p) {
     return static_cast<int32_t>(d);
 }
 
-// A number in FastReal's plain form at s[k]: an optional sign, at most 19
-// digits, at most 22 of them after a point, forming m <= 2^53. Returns the
-// index past it and its value in `v` (the value FastReal gives), or npos
-// (size_t(-1)).
+// A number in the plain form at s[k]: an optional sign, digits, and
+// optionally "." and digits; at most 19 digits, at most 22 of them after the
+// point, forming an integer m <= 2^53. Then m and 10^f are exact doubles and
+// one division gives the correctly rounded value, the same double that
+// TextToFloat's correctly rounded conversion gives. Returns the index past
+// the number and its value in `v`, or npos (size_t(-1)) for any other form.
 template <class Ch>
 size_t PlainNumber(const Ch* s, size_t k, size_t n, double& v) {
     static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
@@ -122,49 +124,12 @@ size_t ReadPlainLine(const Ch* s, size_t i, size_t n, double (&v)[4]) {
     return k;
 }
 
-// TextToFloat, with a fast path for the forms Jw_cad writes: an optional
-// sign, digits, and optionally "." and digits, whose digits form an integer
-// m <= 2^53 with f <= 22 decimals. Then m and 10^f are exact doubles and one
-// division gives the correctly rounded value, the same double that
-// TextToFloat's correctly rounded conversion gives. Anything else goes to
-// TextToFloat itself.
+// TextToFloat, with a fast path for the forms Jw_cad writes: a whole field
+// in PlainNumber's plain form. Anything else goes to TextToFloat itself.
 inline double FastReal(std::u16string_view t) {
-    static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    const char16_t* p = t.data();
-    const char16_t* const e = p + t.size();
-    bool negative = false;
-    if (p < e && (*p == u'-' || *p == u'+')) negative = *p++ == u'-';
-    uint64_t m = 0;
-    int digits = 0;
-    const char16_t* q = p;
-    for (int32_t v; e - q >= 4 && digits <= 15 && (v = detail::FourDigits(q)) >= 0;
-         q += 4, digits += 4)
-        m = m * 10000 + static_cast<uint64_t>(v);
-    while (q < e && static_cast<unsigned>(*q - u'0') < 10u && digits < 19) {
-        m = m * 10 + static_cast<unsigned>(*q - u'0');
-        ++q;
-        ++digits;
-    }
-    if (digits == 0) return TextToFloat(t);
-    int frac = 0;
-    if (q < e && *q == u'.') {
-        ++q;
-        for (int32_t v; e - q >= 4 && digits <= 15 && (v = detail::FourDigits(q)) >= 0;
-             q += 4, digits += 4, frac += 4)
-            m = m * 10000 + static_cast<uint64_t>(v);
-        while (q < e && static_cast<unsigned>(*q - u'0') < 10u && digits < 19) {
-            m = m * 10 + static_cast<unsigned>(*q - u'0');
-            ++q;
-            ++digits;
-            ++frac;
-        }
-        if (frac == 0) return TextToFloat(t);
-    }
-    if (q != e || m > (uint64_t{1} << 53) || frac > 22) return TextToFloat(t);
-    const double v = static_cast<double>(m) / kPow10[frac];
-    return negative ? -v : v;
+    double v;
+    if (!t.empty() && detail::PlainNumber(t.data(), 0, t.size(), v) == t.size()) return v;
+    return TextToFloat(t);
 }
 
 class LineFields {
