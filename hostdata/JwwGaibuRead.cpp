@@ -64,6 +64,29 @@ class FileSource final : public reader::ByteSource {
     bool failed_ = false;
 };
 
+// The index past the CR, CR LF or LF at s[i], in bytes or in code units;
+// `crBefore` tells whether it was a CR that ends s[0, n), whose LF may
+// start the next block.
+template <class Ch>
+size_t PastLineEnd(const Ch* s, size_t i, size_t n, bool& crBefore) {
+    if (s[i] == Ch('\r')) {
+        ++i;
+        if (i < n && s[i] == Ch('\n')) ++i;
+        crBefore = i == n;
+        return i;
+    }
+    return i + 1;
+}
+
+// Where the lines of a block start: past the LF of a CR LF cut between
+// this block and the last.
+template <class Ch>
+size_t FirstLine(const Ch* s, size_t n, bool& crBefore) {
+    if (!crBefore || n == 0) return 0;
+    crBefore = false;
+    return s[0] == Ch('\n') ? 1 : 0;
+}
+
 }  // namespace
 
 void reader::BlockCutter::SetEncoding(TextEncoding e) {
@@ -111,11 +134,7 @@ void reader::BlockCutter::ReadPlainLines(Block& b) {
         while (k < n && s[k] != '\n' && s[k] != '\r' && s[k] != 0) ++k;
         return k;
     };
-    size_t i = 0;
-    if (crBefore_ && n > 0) {
-        if (s[0] == '\n') i = 1;
-        crBefore_ = false;
-    }
+    size_t i = FirstLine(s, n, crBefore_);
     size_t line = 0;
     // Plain lines kept, at most one byte of them for each byte of the block
     // (and lines that a 32-bit number counts).
@@ -146,14 +165,7 @@ void reader::BlockCutter::ReadPlainLines(Block& b) {
             }
         }
         if (s[e] == 0) break;
-        if (s[e] == '\r') {
-            ++e;
-            if (e < n && s[e] == '\n') ++e;
-            crBefore_ = e == n;
-            i = e;
-        } else {
-            i = e + 1;
-        }
+        i = PastLineEnd(s, e, n, crBefore_);
     }
 }
 
@@ -169,21 +181,11 @@ void TempFileReader::Read(const reader::Block& b) {
 }
 
 size_t TempFileReader::PastLineEnd(const char16_t* s, size_t i, size_t n) {
-    if (s[i] == u'\r') {
-        ++i;
-        if (i < n && s[i] == u'\n') ++i;
-        crBefore_ = i == n;
-        return i;
-    }
-    return i + 1;
+    return jw::PastLineEnd(s, i, n, crBefore_);
 }
 
 void TempFileReader::Lines(const char16_t* s, size_t n, bool end) {
-    size_t i = 0;
-    if (crBefore_ && n > 0) {
-        if (s[0] == u'\n') i = 1;  // the LF of a CR LF cut between blocks
-        crBefore_ = false;
-    }
+    size_t i = FirstLine(s, n, crBefore_);
     while (i < n) {
         if (!open_) {
             // A plain line read ahead is stored as it was read.
