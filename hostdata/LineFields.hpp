@@ -127,7 +127,7 @@ size_t ReadPlainLine(const Ch* s, size_t i, size_t n, double (&v)[4]) {
 // TextToFloat, with a fast path for the forms Jw_cad writes: a whole field
 // in PlainNumber's plain form. Anything else goes to TextToFloat itself.
 inline double FastReal(std::u16string_view t) {
-    double v;
+    double v = 0;
     if (!t.empty() && detail::PlainNumber(t.data(), 0, t.size(), v) == t.size()) return v;
     return TextToFloat(t);
 }
