@@ -129,6 +129,8 @@ size_t NextControl(const char16_t* s, size_t i, size_t n) {
 }  // namespace
 
 size_t LineFields::SplitInPlace(const char16_t* s, size_t i, size_t n) {
+    pre_ = nullptr;
+    rest_ = npos;
     size_t cur = 0;
     size_t start = npos;  // where the current field's text begins; npos while it is empty
     for (;;) {

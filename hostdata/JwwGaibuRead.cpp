@@ -96,12 +96,21 @@ void reader::BlockCutter::SetEncoding(TextEncoding e) {
     constexpr std::string_view kPlain = "0123456789+-. \r\n";
     plainAhead_ = (e == TextEncoding::Utf8 || e == TextEncoding::Ansi) &&
                   DecodeAs(e, kPlain) == std::u16string(kPlain.begin(), kPlain.end());
+    // The characters a keyword read ahead may have: those that neither
+    // split, quote nor join a field, and that are their own bytes.
+    for (unsigned c = 0; c < 128; ++c) {
+        const char byte = static_cast<char>(c);
+        same_[c] = plainAhead_ && c > ' ' && c < 0x7F && c != '"' && c != '=' &&
+                   DecodeAs(e, std::string_view(&byte, 1)) == std::u16string(1, char16_t(c));
+    }
 }
 
 size_t reader::BlockCutter::Cut(Block& b, const char* p, size_t len, bool last) {
     b.length = 0;
     b.end = false;
     b.plains.clear();
+    b.numbers.clear();
+    b.values.clear();
     b.examined = 0;
     if (stopped_) {
         b.end = true;
@@ -126,7 +135,8 @@ size_t reader::BlockCutter::Cut(Block& b, const char* p, size_t len, bool last) 
 
 // Finds the lines of the block as TempFileReader::Lines will meet them in
 // its text (a CR, LF or NUL byte ends a line in every encoding read here,
-// and the text of a plain line is its bytes) and reads the plain ones.
+// and the text of a line of ASCII characters that decode to themselves is
+// its bytes) and reads the plain lines and the keyword lines of numbers.
 void reader::BlockCutter::ReadPlainLines(Block& b) {
     const char* s = b.bytes.data();
     const size_t n = b.length;
@@ -134,11 +144,17 @@ void reader::BlockCutter::ReadPlainLines(Block& b) {
         while (k < n && s[k] != '\n' && s[k] != '\r' && s[k] != 0) ++k;
         return k;
     };
+    const auto printable = [this](char c) {
+        return static_cast<unsigned char>(c) < 128 && same_[static_cast<unsigned char>(c)];
+    };
+    constexpr size_t kMost = 32;  // numbers in a keyword line read ahead
+    double v[kMost];
     size_t i = FirstLine(s, n, crBefore_);
     size_t line = 0;
-    // Plain lines kept, at most one byte of them for each byte of the block
-    // (and lines that a 32-bit number counts).
-    size_t room = std::min<size_t>(n / sizeof(Block::Plain), UINT32_MAX);
+    // What is kept of the lines takes at most one byte for each byte of the
+    // block (and a 32-bit number counts its lines and numbers).
+    size_t room = std::min<size_t>(n, UINT32_MAX);
+    bool full = false;
     while (i < n) {
         size_t e;
         if (open_) {  // the rest of a line begun in an earlier block
@@ -146,19 +162,39 @@ void reader::BlockCutter::ReadPlainLines(Block& b) {
             if (e == n) break;
             open_ = false;
         } else {
-            Block::Plain plain;
-            const bool look = room > 0;
-            e = look ? ReadPlainLine(s, i, n, plain.v) : LineFields::npos;
-            if (e != LineFields::npos) {
-                plain.line = static_cast<uint32_t>(line);
-                plain.units = static_cast<uint32_t>(e - i);
-                b.plains.push_back(plain);
-                --room;
-            } else {
-                e = lineEnd(i);
+            // Once something does not fit, no more lines are looked at.
+            e = LineFields::npos;
+            if (!full) {
+                Block::Plain plain;
+                size_t first = 0, count = 0;
+                if ((e = ReadPlainLine(s, i, n, plain.v)) != LineFields::npos) {
+                    full = room < sizeof plain;
+                    if (!full) {
+                        plain.line = static_cast<uint32_t>(line);
+                        plain.units = static_cast<uint32_t>(e - i);
+                        b.plains.push_back(plain);
+                        room -= sizeof plain;
+                    }
+                } else if ((e = ReadNumberLine(s, i, n, printable, first, v, kMost, count)) !=
+                           LineFields::npos) {
+                    const size_t need = sizeof(Block::Numbers) + count * sizeof(double);
+                    full = room < need;
+                    if (!full) {
+                        Block::Numbers r;
+                        r.line = static_cast<uint32_t>(line);
+                        r.units = static_cast<uint32_t>(e - i);
+                        r.value = static_cast<uint32_t>(b.values.size());
+                        r.count = static_cast<uint16_t>(count + 1);
+                        r.first = static_cast<uint16_t>(first);
+                        b.numbers.push_back(r);
+                        for (size_t k = 0; k < count; ++k) b.values.push_back(v[k]);
+                        room -= need;
+                    }
+                }
             }
+            if (e == LineFields::npos) e = lineEnd(i);
             ++line;
-            if (look) b.examined = line;
+            if (!full) b.examined = line;
             if (e == n) {
                 open_ = true;
                 break;
@@ -173,6 +209,7 @@ void TempFileReader::Read(const reader::Block& b) {
     block_ = &b;
     line_ = 0;
     nextPlain_ = 0;
+    nextNumbers_ = 0;
     const size_t units =
         dec_.Decode(reinterpret_cast<const unsigned char*>(b.bytes.data()), b.length);
     Lines(dec_.Text(), units, b.end);
@@ -197,6 +234,17 @@ void TempFileReader::Lines(const char16_t* s, size_t n, bool end) {
                     if (e < n && (s[e] == u'\n' || s[e] == u'\r')) {
                         PlainLine(p.v[0], p.v[1], p.v[2], p.v[3]);
                         i = PastLineEnd(s, e, n);
+                        continue;
+                    }
+                } else if (nextNumbers_ < block_->numbers.size() &&
+                           block_->numbers[nextNumbers_].line == line) {
+                    const reader::Block::Numbers& r = block_->numbers[nextNumbers_++];
+                    const size_t e = i + r.units;
+                    if (e < n && (s[e] == u'\n' || s[e] == u'\r')) {
+                        fields_.Prepared(s, i, e, r.first, r.count,
+                                         block_->values.data() + r.value);
+                        i = PastLineEnd(s, e, n);
+                        Apply();
                         continue;
                     }
                 }

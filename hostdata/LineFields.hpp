@@ -124,6 +124,33 @@ size_t ReadPlainLine(const Ch* s, size_t i, size_t n, double (&v)[4]) {
     return k;
 }
 
+// Reads the line at s[i] when it is a keyword line of numbers: a first field
+// of characters for which `printable(c)` holds (it must hold for none of
+// space, tab, '"', '=' and the controls), then at most `most` plain numbers
+// (PlainNumber's form), each after one or more spaces, the last right
+// before the line end (CR or LF). Split, such a line has exactly those
+// fields. Returns the index of the line end, with the length of the first
+// field in `first` and the numbers in v[0, count); npos (size_t(-1)) for
+// any other line.
+template <class Ch, class Printable>
+size_t ReadNumberLine(const Ch* s, size_t i, size_t n, Printable printable, size_t& first,
+                      double* v, size_t most, size_t& count) {
+    constexpr size_t npos = static_cast<size_t>(-1);
+    size_t k = i;
+    while (k < n && printable(s[k])) ++k;
+    if (k == i) return npos;
+    first = k - i;
+    count = 0;
+    for (;;) {
+        if (k == n) return npos;
+        if (s[k] == Ch('\n') || s[k] == Ch('\r')) return k;
+        if (s[k] != Ch(' ') || count == most) return npos;
+        while (k < n && s[k] == Ch(' ')) ++k;
+        k = detail::PlainNumber(s, k, n, v[count++]);
+        if (k == npos) return npos;
+    }
+}
+
 // TextToFloat, with a fast path for the forms Jw_cad writes: a whole field
 // in PlainNumber's plain form. Anything else goes to TextToFloat itself.
 inline double FastReal(std::u16string_view t) {
@@ -139,6 +166,8 @@ class LineFields {
 
     // Starts a new line: no fields, splitting on.
     void Begin() {
+        pre_ = nullptr;
+        rest_ = npos;
         o_ = 0;
         cur_ = 0;
         begin_[0] = 0;
@@ -180,14 +209,33 @@ class LineFields {
 
     static bool LineEnd(char16_t c) { return c == u'\n' || c == u'\r' || c == 0; }
 
+    // Takes the line s[i, e), ended by the CR or LF at s[e], as it was read
+    // ahead (ReadNumberLine): `count` fields, field 0 is s[i, i + first) and
+    // the plain numbers of fields 1 on are v[0, count - 1). The text of
+    // those fields is split only when asked for; the fields are those that
+    // SplitInPlace gives.
+    void Prepared(const char16_t* s, size_t i, size_t e, size_t first, size_t count,
+                  const double* v) {
+        base_ = s;
+        begin_[0] = i;
+        end_[0] = i + first;
+        n_ = count;
+        pre_ = v;
+        rest_ = count > 1 ? e : npos;
+    }
+
     // The number of fields n: the index of the last field plus one.
     size_t Count() const { return n_; }
     std::u16string_view F(size_t k) const {
-        return k < n_ ? std::u16string_view(base_ + begin_[k], end_[k] - begin_[k])
-                      : std::u16string_view();
+        if (k >= n_) return std::u16string_view();
+        if (k > 0 && rest_ != npos) SplitRest();
+        return std::u16string_view(base_ + begin_[k], end_[k] - begin_[k]);
     }
     // Real k and integer k: 0 when the field is not entirely a valid number.
-    double Real(size_t k) const { return FastReal(F(k)); }
+    double Real(size_t k) const {
+        if (pre_ != nullptr && k > 0 && k < n_) return pre_[k - 1];
+        return FastReal(F(k));
+    }
     int32_t Int(size_t k) const { return TextToInt(F(k)); }
 
     // The bytes held for the fields' text.
@@ -208,6 +256,14 @@ class LineFields {
     // Feed for a piece s[i, n) that fits the room left.
     size_t FeedRoom(const char16_t* s, size_t i, size_t n);
 
+    // Splits the rest of a line taken by Prepared.
+    void SplitRest() const {
+        auto* self = const_cast<LineFields*>(this);  // never a const object
+        const double* pre = pre_;
+        self->SplitInPlace(base_, begin_[0], rest_ + 1);
+        self->pre_ = pre;
+    }
+
     std::unique_ptr<char16_t[], Free> buf_;
     size_t cap_ = 0;
     const char16_t* base_ = nullptr;  // what begin_ and end_ index: buf_ or the line
@@ -217,6 +273,8 @@ class LineFields {
     size_t begin_[kMaxFields] = {};
     size_t end_[kMaxFields] = {};
     size_t n_ = 0;
+    const double* pre_ = nullptr;  // the numbers of a line taken by Prepared
+    size_t rest_ = npos;           // its line end while its fields 1 on are not split
 };
 
 }  // namespace jw::reader

@@ -37,16 +37,33 @@ struct Block {
         uint32_t units = 0;
         double v[4] = {};
     };
+    // Line `line` is a keyword line: a first field of `first` printable
+    // ASCII characters and `count` - 1 plain numbers, each after one or more
+    // spaces, the last right before the line end; the numbers are
+    // values[value, value + count - 1).
+    struct Numbers {
+        uint32_t line = 0;
+        uint32_t units = 0;
+        uint32_t value = 0;
+        uint16_t count = 0;
+        uint16_t first = 0;
+    };
     GrowArray<char> bytes;
     size_t length = 0;  // bytes[0, length) are the block
     bool end = false;   // the text ends with this block
     GrowArray<Plain> plains;
+    GrowArray<Numbers> numbers;
+    GrowArray<double> values;
     // The first `examined` lines of the block were looked at: those of them
-    // not in `plains` are no plain lines. (The plain lines kept take no more
-    // room than the block, so a block of tiny lines may stop short.)
+    // in neither `plains` nor `numbers` are neither kind of line. (What is
+    // kept of them takes no more room than the block, so a block of tiny
+    // lines may stop short.)
     size_t examined = 0;
 
-    size_t CapacityBytes() const { return bytes.capacity() + plains.capacity() * sizeof(Plain); }
+    size_t CapacityBytes() const {
+        return bytes.capacity() + plains.capacity() * sizeof(Plain) +
+               numbers.capacity() * sizeof(Numbers) + values.capacity() * sizeof(double);
+    }
 };
 
 // The first stage.
@@ -66,6 +83,7 @@ class BlockCutter {
 
     TextDecoder dec_;          // for where blocks may be cut
     bool plainAhead_ = false;  // plain lines are bytes that decode to themselves
+    bool same_[128] = {};      // which ASCII bytes decode to themselves
     bool stopped_ = false;
     bool open_ = false;      // the last block ended inside a line
     bool crBefore_ = false;  // the last block ended with a CR
@@ -133,6 +151,7 @@ class TempFileReader {
     const reader::Block* block_ = nullptr;  // the block being read
     size_t line_ = 0;                       // the number of lines begun in it
     size_t nextPlain_ = 0;                  // its next plain line read ahead
+    size_t nextNumbers_ = 0;                // its next keyword line read ahead
     bool stopped_ = false;
     bool open_ = false;      // a line has been fed and not yet ended
     bool crBefore_ = false;  // the last block ended with a CR

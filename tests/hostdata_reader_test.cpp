@@ -725,27 +725,19 @@ TEST(ReaderEncoding, BlockCutsChangeNothing) {
 // ReadTempLine: one line given without its line end.
 
 TEST(ReaderLine, ReadTempLineReadsAsTheTextReaderDoes) {
-    const std::u16string lines[] = {u"file=C:\\a b.jww",
-                                    u"lg2 1",
-                                    u"ly3 1",
-                                    u"lc10 255",
-                                    u"cn0 2 2 0 5",
-                                    u"cn$Font",
-                                    u"z1",
-                                    u"hhp4ln",
-                                    u"hp5ci 1 2",
-                                    u"pl",
-                                    u"0 0 1 1",
-                                    u"1 1 2 2",
-                                    u"#",
-                                    u"msg",
-                                    u"0 0 100 0",
-                                    u"cs 50 5 1 0 \"100",
-                                    u"ci 0 0 5",
-                                    u"sl 0 0 5 0 5 5 0 5",
-                                    u"",
-                                    u"ch 0 0 1 0 \"a\tb c",
-                                    u"pt 1 2"};
+    const std::u16string lines[] = {
+        u"file=C:\\a b.jww", u"lg2 1", u"ly3 1", u"lc10 255", u"cn0 2 2 0 5", u"cn$Font", u"z1",
+        u"hhp4ln", u"hp5ci 1 2", u"pl", u"0 0 1 1", u"1 1 2 2", u"#", u"msg", u"0 0 100 0",
+        u"cs 50 5 1 0 \"100", u"ci 0 0 5", u"sl 0 0 5 0 5 5 0 5", u"", u"ch 0 0 1 0 \"a\tb c",
+        u"pt 1 2",
+        // keyword lines of numbers, in every spacing
+        u"sl 0  0 5 0   5 5", u"sl 0\t0 5 0 5 5", u"sc 1 2 3 0.5 10 20 30 7",
+        u"se 1 2 3 0.5 10 20 30 7.9", u"pt 1 2 1 45 12", u"pt 1 2 1 45 0x7", u"pt 1 2 ",
+        u"lc10  4953463", u"lc10 1.5", u"lg1!x 1", u"BL -1 2.5 300", u"ci 0 0 12345678901234567890",
+        u"ci 0 0 1e3",
+        u"hrgb 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 "
+        u"25 26 27 28 29 30 31 32 33 34 35",
+        u"hk 2.5", u"1 2 3"};
     TJGdata byLine, byText;
     std::u16string text;
     for (const std::u16string& l : lines) {
