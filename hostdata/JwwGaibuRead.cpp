@@ -3,6 +3,8 @@
 // on each line are in JwwGaibuRules.cpp.
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <bit>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
@@ -20,6 +22,10 @@
 #include "util/PageBlock.hpp"
 #include "util/Platform.hpp"
 #include "util/TextFile.hpp"
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
 
 namespace jw {
 
@@ -76,6 +82,46 @@ size_t PastLineEnd(const Ch* s, size_t i, size_t n, bool& crBefore) {
         return i;
     }
     return i + 1;
+}
+
+// The first index from k on of a CR, LF or NUL byte; n when there is none.
+size_t NextLineEnd(const char* s, size_t k, size_t n) {
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), zero = _mm_setzero_si128();
+    for (; k + 16 <= n; k += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k));
+        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)),
+                                         _mm_cmpeq_epi8(v, zero));
+        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+        if (mask != 0) return k + static_cast<size_t>(std::countr_zero(mask));
+    }
+#endif
+    while (k < n && s[k] != '\n' && s[k] != '\r' && s[k] != 0) ++k;
+    return k;
+}
+
+// The first index from k on of a byte that no line read ahead holds: a
+// control byte (line ends included), DEL, a byte from 0x80 on, '"' or '=';
+// n when there is none.
+size_t NextOddByte(const char* s, size_t k, size_t n) {
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128i space = _mm_set1_epi8(' '), del = _mm_set1_epi8(0x7F);
+    const __m128i quote = _mm_set1_epi8('"'), equals = _mm_set1_epi8('=');
+    for (; k + 16 <= n; k += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k));
+        // Signed, bytes from 0x80 on are below the space too.
+        const __m128i hit =
+            _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(v, space), _mm_cmpeq_epi8(v, del)),
+                         _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, equals)));
+        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+        if (mask != 0) return k + static_cast<size_t>(std::countr_zero(mask));
+    }
+#endif
+    for (; k < n; ++k) {
+        const auto c = static_cast<unsigned char>(s[k]);
+        if (c < 0x20 || c >= 0x7F || c == '"' || c == '=') break;
+    }
+    return k;
 }
 
 // Where the lines of a block start: past the LF of a CR LF cut between
@@ -140,10 +186,7 @@ size_t reader::BlockCutter::Cut(Block& b, const char* p, size_t len, bool last) 
 void reader::BlockCutter::ReadPlainLines(Block& b) {
     const char* s = b.bytes.data();
     const size_t n = b.length;
-    const auto lineEnd = [&](size_t k) {
-        while (k < n && s[k] != '\n' && s[k] != '\r' && s[k] != 0) ++k;
-        return k;
-    };
+    const auto lineEnd = [&](size_t k) { return NextLineEnd(s, k, n); };
     const auto printable = [this](char c) {
         return static_cast<unsigned char>(c) < 128 && same_[static_cast<unsigned char>(c)];
     };
@@ -162,9 +205,13 @@ void reader::BlockCutter::ReadPlainLines(Block& b) {
             if (e == n) break;
             open_ = false;
         } else {
-            // Once something does not fit, no more lines are looked at.
+            // Only a line of printable ASCII up to its CR or LF can be one;
+            // once something does not fit, no more lines are looked at.
+            const size_t odd = NextOddByte(s, i, n);
             e = LineFields::npos;
-            if (!full) {
+            if (odd == n || (s[odd] != '\n' && s[odd] != '\r')) {
+                e = odd == n || s[odd] == 0 ? odd : lineEnd(odd);
+            } else if (!full) {
                 Block::Plain plain;
                 size_t first = 0, count = 0;
                 if ((e = ReadPlainLine(s, i, n, plain.v)) != LineFields::npos) {
@@ -192,7 +239,7 @@ void reader::BlockCutter::ReadPlainLines(Block& b) {
                     }
                 }
             }
-            if (e == LineFields::npos) e = lineEnd(i);
+            if (e == LineFields::npos) e = odd;
             ++line;
             if (!full) b.examined = line;
             if (e == n) {
@@ -372,6 +419,20 @@ class BlockFeed {
 constexpr size_t kThreadFromBlocks = 4;
 constexpr size_t kSlots = 2;
 
+// Waits a little while `busy` holds, without sleeping: a stage that sleeps
+// wakes late, and then both stages wait in turn. Each stage has a core of its
+// own while it spins.
+template <class Busy>
+void SpinWhile(Busy busy) {
+    for (int k = 0; k < 4096 && busy(); ++k) {
+#if defined(__SSE2__) || defined(_M_X64)
+        _mm_pause();
+#else
+        std::this_thread::yield();
+#endif
+    }
+}
+
 // Requests for pages ahead, from the thread that fills the store to the
 // first stage's thread. Guarded by the pipeline's mutex, except Ahead.
 class AheadQueue final : public pages::Provisioner {
@@ -445,7 +506,9 @@ bool reader::ReadTempSource(TJGdata& d, ByteSource& src, size_t blockBytes,
         // them in the same turn.
         std::mutex m;
         std::condition_variable cv;
-        std::array<bool, kSlots> full{};  // cut and not yet read
+        // Cut and not yet read; written under the mutex, and read without
+        // it while a stage spins before it sleeps.
+        std::array<std::atomic<bool>, kSlots> full{};
         std::array<Step, kSlots> step{};
         bool cancel = false;
         std::exception_ptr failure;
@@ -466,6 +529,7 @@ bool reader::ReadTempSource(TJGdata& d, ByteSource& src, size_t blockBytes,
             try {
                 bool more = true;
                 for (size_t k = 0; more; k = (k + 1) % kSlots) {
+                    SpinWhile([&] { return full[k].load(std::memory_order_acquire); });
                     {
                         std::unique_lock lock(m);
                         serveUntil(lock, [&] { return !full[k] || cancel; });
@@ -500,6 +564,7 @@ bool reader::ReadTempSource(TJGdata& d, ByteSource& src, size_t blockBytes,
         try {
             const pages::Provisioner::Scope scope(&ahead);
             for (size_t k = 0; last == Step::More; k = (k + 1) % kSlots) {
+                SpinWhile([&] { return !full[k].load(std::memory_order_acquire); });
                 {
                     std::unique_lock lock(m);
                     cv.wait(lock, [&] { return full[k] || failure != nullptr; });
