@@ -174,8 +174,11 @@ size_t reader::BlockCutter::Cut(Block& b, const char* p, size_t len, bool last) 
     if (nul < cut) stopped_ = true;
     b.length = std::min(nul, cut);
     if (b.bytes.size() < b.length) b.bytes.resize(std::max(b.length, 2 * b.bytes.size()));
-    if (b.length > 0) std::memcpy(b.bytes.data(), p, b.length);
-    if (plainAhead_) ReadPlainLines(b);
+    if (plainAhead_) {
+        ReadPlainLines(b, p, b.length);
+    } else if (b.length > 0) {
+        std::memcpy(b.bytes.data(), p, b.length);
+    }
     return cut;
 }
 
@@ -183,15 +186,19 @@ size_t reader::BlockCutter::Cut(Block& b, const char* p, size_t len, bool last) 
 // its text (a CR, LF or NUL byte ends a line in every encoding read here,
 // and the text of a line of ASCII characters that decode to themselves is
 // its bytes) and reads the plain lines and the keyword lines of numbers.
-void reader::BlockCutter::ReadPlainLines(Block& b) {
-    const char* s = b.bytes.data();
-    const size_t n = b.length;
+void reader::BlockCutter::ReadPlainLines(Block& b, const char* s, size_t n) {
+    // The bytes are copied as the lines are read, all but the text of the
+    // plain lines kept: s[copied, ...) is still to be copied to out[length).
+    char* out = b.bytes.data();
+    size_t copied = 0;
+    b.length = 0;
     const auto lineEnd = [&](size_t k) { return NextLineEnd(s, k, n); };
     const auto printable = [this](char c) {
         return static_cast<unsigned char>(c) < 128 && same_[static_cast<unsigned char>(c)];
     };
     constexpr size_t kMost = 32;  // numbers in a keyword line read ahead
     double v[kMost];
+    const bool crAtStart = crBefore_;  // the last block ended with a CR
     size_t i = FirstLine(s, n, crBefore_);
     size_t line = 0;
     // What is kept of the lines takes at most one byte for each byte of the
@@ -216,10 +223,15 @@ void reader::BlockCutter::ReadPlainLines(Block& b) {
                 size_t first = 0, count = 0;
                 if ((e = ReadPlainLine(s, i, n, plain.v)) != LineFields::npos) {
                     full = room < sizeof plain;
-                    if (!full) {
+                    // Its text left out, a CR before it and its LF would
+                    // make one line end: such a line is left to the rules.
+                    const bool crBefore = i > 0 ? s[i - 1] == '\r' : crAtStart;
+                    if (!full && !(crBefore && s[e] == '\n')) {
                         plain.line = static_cast<uint32_t>(line);
-                        plain.units = static_cast<uint32_t>(e - i);
                         b.plains.push_back(plain);
+                        std::memcpy(out + b.length, s + copied, i - copied);
+                        b.length += i - copied;
+                        copied = e;
                         room -= sizeof plain;
                     }
                 } else if ((e = ReadNumberLine(s, i, n, printable, first, v, kMost, count)) !=
@@ -250,6 +262,8 @@ void reader::BlockCutter::ReadPlainLines(Block& b) {
         if (s[e] == 0) break;
         i = PastLineEnd(s, e, n, crBefore_);
     }
+    if (n > copied) std::memcpy(out + b.length, s + copied, n - copied);
+    b.length += n - copied;
 }
 
 void TempFileReader::Read(const reader::Block& b) {
@@ -276,13 +290,11 @@ void TempFileReader::Lines(const char16_t* s, size_t n, bool end) {
             const size_t line = line_++;
             if (block_ != nullptr && line < block_->examined) {
                 if (nextPlain_ < block_->plains.size() && block_->plains[nextPlain_].line == line) {
+                    // Its text was left out: its line end is here.
                     const reader::Block::Plain& p = block_->plains[nextPlain_++];
-                    const size_t e = i + p.units;
-                    if (e < n && (s[e] == u'\n' || s[e] == u'\r')) {
-                        PlainLine(p.v[0], p.v[1], p.v[2], p.v[3]);
-                        i = PastLineEnd(s, e, n);
-                        continue;
-                    }
+                    PlainLine(p.v[0], p.v[1], p.v[2], p.v[3]);
+                    i = PastLineEnd(s, i, n);
+                    continue;
                 } else if (nextNumbers_ < block_->numbers.size() &&
                            block_->numbers[nextNumbers_].line == line) {
                     const reader::Block::Numbers& r = block_->numbers[nextNumbers_++];
@@ -417,14 +429,14 @@ class BlockFeed {
 // Inputs of at least this many blocks are read with the first stage on a
 // thread of its own, which cuts up to kSlots blocks ahead.
 constexpr size_t kThreadFromBlocks = 4;
-constexpr size_t kSlots = 2;
+constexpr size_t kSlots = 3;
 
 // Waits a little while `busy` holds, without sleeping: a stage that sleeps
 // wakes late, and then both stages wait in turn. Each stage has a core of its
 // own while it spins.
 template <class Busy>
 void SpinWhile(Busy busy) {
-    for (int k = 0; k < 4096 && busy(); ++k) {
+    for (int k = 0; k < 32768 && busy(); ++k) {
 #if defined(__SSE2__) || defined(_M_X64)
         _mm_pause();
 #else

@@ -31,10 +31,10 @@ namespace reader {
 // a block, with its plain lines read ahead.
 struct Block {
     // Line `line` of the block (counting the lines that start in it) is a
-    // plain line: `units` code units up to its line end, and its numbers.
+    // plain line of these numbers. Its text is left out of the block's
+    // bytes; its line end stays, so that it reads as an empty line there.
     struct Plain {
         uint32_t line = 0;
-        uint32_t units = 0;
         double v[4] = {};
     };
     // Line `line` is a keyword line: a first field of `first` printable
@@ -49,13 +49,13 @@ struct Block {
         uint16_t first = 0;
     };
     GrowArray<char> bytes;
-    size_t length = 0;  // bytes[0, length) are the block
+    size_t length = 0;  // bytes[0, length) are the block, less its plain lines' text
     bool end = false;   // the text ends with this block
     GrowArray<Plain> plains;
     GrowArray<Numbers> numbers;
     GrowArray<double> values;
     // The first `examined` lines of the block were looked at: those of them
-    // in neither `plains` nor `numbers` are neither kind of line. (What is
+    // in neither `plains` nor `numbers` are for the rules to read. (What is
     // kept of them takes no more room than the block, so a block of tiny
     // lines may stop short.)
     size_t examined = 0;
@@ -79,7 +79,8 @@ class BlockCutter {
     bool Stopped() const { return stopped_; }
 
   private:
-    void ReadPlainLines(Block& b);
+    // Copies p[0, n) into the block, reading its lines ahead.
+    void ReadPlainLines(Block& b, const char* p, size_t n);
 
     TextDecoder dec_;          // for where blocks may be cut
     bool plainAhead_ = false;  // plain lines are bytes that decode to themselves

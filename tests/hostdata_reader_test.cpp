@@ -700,7 +700,9 @@ TEST(ReaderEncoding, EmptyTexts) {
 TEST(ReaderEncoding, BlockCutsChangeNothing) {
     const std::string body =
         "lg1 2\nlgn名前\nlc10 255\npl\n0 0 1 1\r\n1 1 2 2\r#\nch 0 0 1 0 \"テ キ\n"
-        "msg\n0 0 5 0\ncs 1 1 1 0 5\nsl 0 0 5 0 5 5 0 5\nci 0 0 1 0 90 1 0\nz1\n";
+        "msg\n0 0 5 0\ncs 1 1 1 0 5\nsl 0 0 5 0 5 5 0 5\nci 0 0 1 0 90 1 0\nz1\n"
+        // plain lines after a CR-only line end, ended by LF, CR LF and CR
+        "lc3\r 3 3 4 4\nlc4\r5 5 6 6\r\nlc5\r7 7 8 8\r 9 9 1 1\nlc6\n";
     const std::u16string body16 = platform::Utf8Decode(body);
     const std::string variants[] = {
         kBom + body,
@@ -713,7 +715,12 @@ TEST(ReaderEncoding, BlockCutsChangeNothing) {
         TJGdata whole;
         whole.ReadTempText(v);
         ASSERT_GT(whole.EntN, 5);
-        for (size_t block = 1; block <= 17; ++block) {
+        // Blocks from one byte, where nothing is read ahead, to blocks that
+        // hold a few lines read ahead.
+        std::vector<size_t> blocks;
+        for (size_t block = 1; block <= 17; ++block) blocks.push_back(block);
+        for (size_t block = 40; block <= 200; block += 9) blocks.push_back(block);
+        for (const size_t block : blocks) {
             TJGdata pieces;
             pieces.ReadTempText(v, block);
             EXPECT_EQ(Digest(pieces), Digest(whole)) << "block " << block;
@@ -905,7 +912,9 @@ class Pattern final : public reader::ByteSource {
         std::string unit;
         size_t times;
     };
-    explicit Pattern(std::vector<Segment> segs) : segs_(std::move(segs)) {}
+    explicit Pattern(std::vector<Segment> segs) : segs_(std::move(segs)) {
+        for (const Segment& s : segs_) size_ += s.unit.size() * s.times;
+    }
     size_t Read(char* buf, size_t cap) override {
         size_t got = 0;
         while (got < cap && seg_ < segs_.size()) {
@@ -923,12 +932,12 @@ class Pattern final : public reader::ByteSource {
         return got;
     }
     bool Failed() const override { return false; }
-    size_t Size() const override { return 0; }
+    size_t Size() const override { return size_; }
     size_t Delivered() const { return delivered_; }
 
   private:
     std::vector<Segment> segs_;
-    size_t seg_ = 0, rep_ = 0, off_ = 0, delivered_ = 0;
+    size_t seg_ = 0, rep_ = 0, off_ = 0, delivered_ = 0, size_ = 0;
 };
 
 TEST(ReaderMemory, BoundedByTheLongestLineWhateverTheLineEnds) {
@@ -1001,11 +1010,11 @@ TEST(ReaderMemory, BoundedByTheLongestLineWhateverTheLineEnds) {
         if (c.texts == 1) {
             EXPECT_EQ(d.EntText[0].st.size(), c.textUnits);
         }
-        // The block being read, its decoded text and the fields of the
-        // longest line (two bytes a unit, room for a quarter more), and the
-        // two blocks cut ahead with their plain lines (each at most twice
-        // the block).
-        EXPECT_LE(peak, 8 * kMiB + c.longestLine * 5 / 2) << peak;
+        // The input buffer, the block being read, its decoded text and the
+        // fields of the longest line (two bytes a unit, room for a quarter
+        // more), and the blocks cut ahead with what was read ahead of their
+        // lines (each at most twice the block).
+        EXPECT_LE(peak, 10 * kMiB + c.longestLine * 5 / 2) << peak;
         if (c.maxDelivered > 0) {
             EXPECT_LE(src.Delivered(), c.maxDelivered);
         }
