@@ -212,46 +212,47 @@ void reader::BlockCutter::ReadPlainLines(Block& b, const char* s, size_t n) {
             if (e == n) break;
             open_ = false;
         } else {
-            // Only a line of printable ASCII up to its CR or LF can be one;
-            // once something does not fit, no more lines are looked at.
-            const size_t odd = NextOddByte(s, i, n);
-            e = LineFields::npos;
-            if (odd == n || (s[odd] != '\n' && s[odd] != '\r')) {
-                e = odd == n || s[odd] == 0 ? odd : lineEnd(odd);
-            } else if (!full) {
-                Block::Plain plain;
-                size_t first = 0, count = 0;
-                if ((e = ReadPlainLine(s, i, n, plain.v)) != LineFields::npos) {
-                    full = room < sizeof plain;
-                    // Its text left out, a CR before it and its LF would
-                    // make one line end: such a line is left to the rules.
-                    const bool crBefore = i > 0 ? s[i - 1] == '\r' : crAtStart;
-                    if (!full && !(crBefore && s[e] == '\n')) {
-                        plain.line = static_cast<uint32_t>(line);
-                        b.plains.push_back(plain);
-                        std::memcpy(out + b.length, s + copied, i - copied);
-                        b.length += i - copied;
-                        copied = e;
-                        room -= sizeof plain;
-                    }
-                } else if ((e = ReadNumberLine(s, i, n, printable, first, v, kMost, count)) !=
-                           LineFields::npos) {
-                    const size_t need = sizeof(Block::Numbers) + count * sizeof(double);
-                    full = room < need;
-                    if (!full) {
-                        Block::Numbers r;
-                        r.line = static_cast<uint32_t>(line);
-                        r.units = static_cast<uint32_t>(e - i);
-                        r.value = static_cast<uint32_t>(b.values.size());
-                        r.count = static_cast<uint16_t>(count + 1);
-                        r.first = static_cast<uint16_t>(first);
-                        b.numbers.push_back(r);
-                        for (size_t k = 0; k < count; ++k) b.values.push_back(v[k]);
-                        room -= need;
+            // Once something does not fit, no more lines are looked at.
+            Block::Plain plain;
+            if (!full && (e = ReadPlainLine(s, i, n, plain.v)) != LineFields::npos) {
+                full = room < sizeof plain;
+                // Its text left out, a CR before it and its LF would make
+                // one line end: such a line is left to the rules.
+                const bool crBefore = i > 0 ? s[i - 1] == '\r' : crAtStart;
+                if (!full && !(crBefore && s[e] == '\n')) {
+                    plain.line = static_cast<uint32_t>(line);
+                    b.plains.push_back(plain);
+                    std::memcpy(out + b.length, s + copied, i - copied);
+                    b.length += i - copied;
+                    copied = e;
+                    room -= sizeof plain;
+                }
+            } else {
+                // Only a line of printable ASCII up to its CR or LF can be a
+                // keyword line of numbers.
+                const size_t odd = NextOddByte(s, i, n);
+                if (odd == n || (s[odd] != '\n' && s[odd] != '\r')) {
+                    e = odd == n || s[odd] == 0 ? odd : lineEnd(odd);
+                } else {
+                    e = odd;
+                    size_t first = 0, count = 0;
+                    if (!full && ReadNumberLine(s, i, n, printable, first, v, kMost, count) == e) {
+                        const size_t need = sizeof(Block::Numbers) + count * sizeof(double);
+                        full = room < need;
+                        if (!full) {
+                            Block::Numbers r;
+                            r.line = static_cast<uint32_t>(line);
+                            r.units = static_cast<uint32_t>(e - i);
+                            r.value = static_cast<uint32_t>(b.values.size());
+                            r.count = static_cast<uint16_t>(count + 1);
+                            r.first = static_cast<uint16_t>(first);
+                            b.numbers.push_back(r);
+                            for (size_t k = 0; k < count; ++k) b.values.push_back(v[k]);
+                            room -= need;
+                        }
                     }
                 }
             }
-            if (e == LineFields::npos) e = odd;
             ++line;
             if (!full) b.examined = line;
             if (e == n) {
