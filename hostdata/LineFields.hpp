@@ -110,16 +110,47 @@ size_t PlainNumber(const Ch* s, size_t k, size_t n, double& v) {
 // has four fields and its first field starts with no keyword's letter, so
 // the rules take it as a plain line, whose numbers are these. Returns the
 // index of the line end, or npos (size_t(-1)) for any other line.
+//
+// `ends`, when given, holds the text and the values of the last two numbers
+// of the plain line read before, within the same text: the segments of a
+// polyline share their ends, so the first two numbers of a line are often
+// those, and the same text is the same number. It is updated.
 template <class Ch>
-size_t ReadPlainLine(const Ch* s, size_t i, size_t n, double (&v)[4]) {
+struct PlainEnds {
+    const Ch* text[2] = {};
+    size_t length[2] = {};
+    double v[2] = {};
+};
+
+template <class Ch>
+size_t ReadPlainLine(const Ch* s, size_t i, size_t n, double (&v)[4],
+                     PlainEnds<Ch>* ends = nullptr) {
     constexpr size_t npos = static_cast<size_t>(-1);
     size_t k = i;
+    size_t start[4], stop[4];
     for (int f = 0; f < 4; ++f) {
         while (k < n && s[k] == Ch(' ')) ++k;
-        k = detail::PlainNumber(s, k, n, v[f]);
+        start[f] = k;
+        const size_t len = f < 2 && ends != nullptr ? ends->length[f] : 0;
+        if (len > 0 && len < n - k && s[k + len] == Ch(' ') &&
+            std::memcmp(s + k, ends->text[f], len * sizeof(Ch)) == 0) {
+            v[f] = ends->v[f];
+            k += len;
+        } else {
+            k = detail::PlainNumber(s, k, n, v[f]);
+        }
         if (k == npos || k == n) return npos;
+        stop[f] = k;
         const Ch c = s[k];
         if (f < 3 ? c != Ch(' ') : (c != Ch('\n') && c != Ch('\r'))) return npos;
+    }
+    if (ends != nullptr) {
+        ends->text[0] = s + start[2];
+        ends->length[0] = stop[2] - start[2];
+        ends->text[1] = s + start[3];
+        ends->length[1] = stop[3] - start[3];
+        ends->v[0] = v[2];
+        ends->v[1] = v[3];
     }
     return k;
 }

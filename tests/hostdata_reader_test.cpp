@@ -453,6 +453,30 @@ TEST(ReaderRules, PlainLineShapes) {
     }
 }
 
+// A plain line that starts where the one before ended takes its numbers
+// from its own text, whatever the text before it was.
+TEST(ReaderRules, PlainLinesThatShareTheirEnds) {
+    const char* const pairs[][2] = {
+        {" 0 0 12 34\n", " 12 34 5 6\n"},        // the same text
+        {" 0 0 12 34\n", " 123 345 5 6\n"},      // longer numbers
+        {" 0 0 12 34\n", " 1 3 5 6\n"},          // shorter ones
+        {" 0 0 1.5 2\n", " 1.50 2.0 5 6\n"},     // the same values, other text
+        {" 0 0 1.5 2\r\n", " 1.5 2e1 5 6\r\n"},  // a form that is not plain
+        {" 0 0 -7 8\n", "-7  8 5 6\n"},          // other spacing
+        {" 0 0 7 8\n", " 7 8\n"},                // too few fields
+    };
+    for (const auto& p : pairs) {
+        const Store d = Read(std::string(p[0]) + p[1]);
+        const Store second = Read(p[1]);
+        SCOPED_TRACE(p[1]);
+        ASSERT_EQ(d->EntLineN, 1 + second->EntLineN);
+        if (second->EntLineN == 1) {
+            EXPECT_EQ(d->EntLine[1].x1, second->EntLine[0].x1);
+            EXPECT_EQ(d->EntLine[1].y1, second->EntLine[0].y1);
+        }
+    }
+}
+
 // The reader's numbers are exactly TextToFloat's, bit for bit, in every form.
 TEST(ReaderRules, RealsAreExactlyTextToFloat) {
     std::vector<std::string> nums = {
