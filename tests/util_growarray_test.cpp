@@ -7,6 +7,7 @@
 #include <string>
 
 #include "util/GrowArray.hpp"
+#include "util/PageBlock.hpp"
 
 namespace jw {
 namespace {
@@ -35,6 +36,40 @@ TEST(GrowArray, KeepsValuesAcrossEveryGrowth) {
         EXPECT_LE(v.capacity(), 2 * target);
     }
 }
+
+#if defined(__linux__)
+// A large block grows in place within the address space it holds, and
+// moves, contents kept, when it outgrows it. (Elsewhere blocks hold no
+// room: they grow by a copy.)
+TEST(PageBlock, GrowsInPlaceWithinItsRoomAndMovesBeyond) {
+    constexpr size_t kMiB = size_t{1} << 20;
+    size_t room = 0, got = 0;
+    auto* p = static_cast<unsigned char*>(pages::Grow(nullptr, 0, 0, 3 * kMiB, got, &room));
+    ASSERT_GE(got, 3 * kMiB);
+    ASSERT_GE(room, got);
+    p[0] = 1;
+    p[got - 1] = 2;
+    size_t size = got;
+    // Within its room: the same block, the new bytes zero.
+    auto* q = static_cast<unsigned char*>(pages::Grow(p, size, size, room, got, &room));
+    ASSERT_EQ(q, p);
+    EXPECT_EQ(q[0], 1);
+    EXPECT_EQ(q[size - 1], 2);
+    EXPECT_EQ(q[size], 0);
+    EXPECT_EQ(q[got - 1], 0);
+    size = got;
+    q[size - 1] = 3;
+    // Beyond it: moved, the contents kept.
+    const size_t before = room;
+    auto* r = static_cast<unsigned char*>(pages::Grow(q, size, size, room + kMiB, got, &room));
+    EXPECT_GE(got, before + kMiB);
+    EXPECT_GE(room, got);
+    EXPECT_EQ(r[0], 1);
+    EXPECT_EQ(r[size - 1], 3);
+    EXPECT_EQ(r[size], 0);
+    pages::Free(r, got, room);
+}
+#endif
 
 TEST(GrowArray, ElementsAddedAfterShrinkingAreZero) {
     struct Case {

@@ -1,8 +1,9 @@
 // A growable array for the store's large lists: the part of std::vector's
 // interface they use, on page blocks (util/PageBlock.hpp). The capacity
 // doubles when it runs out, as a vector's does, but an array of trivially
-// copyable elements grows by moving its pages: its elements are not copied
-// and the old and new block are never both in memory. Elements whose value
+// copyable elements grows in place within address space held for it, or
+// else by moving its pages: its elements are not copied and the old and new
+// block are never both in memory. Elements whose value
 // is all zero bytes are not written when the array grows into pages that
 // were never written.
 #pragma once
@@ -54,7 +55,7 @@ class GrowArray {
     }
     ~GrowArray() {
         std::destroy(begin(), end());
-        pages::Free(p_, bytes_);
+        pages::Free(p_, bytes_, room_);
     }
 
     void swap(GrowArray& o) noexcept {
@@ -62,6 +63,7 @@ class GrowArray {
         std::swap(n_, o.n_);
         std::swap(cap_, o.cap_);
         std::swap(bytes_, o.bytes_);
+        std::swap(room_, o.room_);
         std::swap(zeroFrom_, o.zeroFrom_);
         std::swap(aheadTo_, o.aheadTo_);
     }
@@ -181,8 +183,8 @@ class GrowArray {
         if (n > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
         size_t got = 0;
         if constexpr (std::is_trivially_copyable_v<T>) {
-            p_ =
-                static_cast<T*>(pages::Grow(p_, bytes_, zeroFrom_ * sizeof(T), n * sizeof(T), got));
+            p_ = static_cast<T*>(
+                pages::Grow(p_, bytes_, zeroFrom_ * sizeof(T), n * sizeof(T), got, &room_));
             aheadTo_ = std::min(aheadTo_, zeroFrom_ * sizeof(T));  // a copy keeps only that
         } else {
             T* q = static_cast<T*>(pages::Allocate(n * sizeof(T), got));
@@ -190,7 +192,7 @@ class GrowArray {
             pages::Prefault(q, n_ * sizeof(T));
             std::uninitialized_move(begin(), end(), q);
             std::destroy(begin(), end());
-            pages::Free(p_, bytes_);
+            pages::Free(p_, bytes_, room_);
             p_ = q;
         }
         bytes_ = got;
@@ -201,6 +203,7 @@ class GrowArray {
     size_t n_ = 0;
     size_t cap_ = 0;
     size_t bytes_ = 0;
+    size_t room_ = 0;      // address space the block holds to grow in place
     size_t zeroFrom_ = 0;  // elements from here on are zero bytes, never written
     size_t aheadTo_ = 0;   // the last huge page asked for ahead, as an offset
 };

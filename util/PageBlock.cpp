@@ -1,5 +1,6 @@
 #include "util/PageBlock.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -121,15 +122,70 @@ void* Allocate(size_t bytes, size_t& got) {
     return p;
 }
 
-void* Grow(void* p, size_t size, size_t keep, size_t bytes, size_t& got) {
-    if (p == nullptr) return Allocate(bytes, got);
+namespace {
+
+// A huge block of `want` usable bytes in a reservation of address space
+// several times as large, `room` bytes from its start; just the block when
+// the reservation cannot be had.
+void* AllocateWithRoom(size_t want, size_t& room) {
+    constexpr size_t kMinRoom = size_t{64} << 20;
+    size_t r = want <= SIZE_MAX / 8 ? std::max(want * 4, kMinRoom) : want;
+    void* p = nullptr;
+    try {
+        p = ReserveAligned(r);
+    } catch (const std::bad_alloc&) {
+        r = want;  // address space is limited: no room to grow in place
+        p = ReserveAligned(r);
+    }
+    if (mprotect(p, want, PROT_READ | PROT_WRITE) != 0) {
+        munmap(p, r);
+        throw std::bad_alloc();
+    }
+    AdviseHuge(p, r);
+    room = r;
+    return p;
+}
+
+}  // namespace
+
+void* Grow(void* p, size_t size, size_t keep, size_t bytes, size_t& got, size_t* room) {
+    if (p == nullptr && room == nullptr) return Allocate(bytes, got);
     const size_t want = BlockSize(bytes);
-    if (want <= size) {
+    if (p != nullptr && want <= size) {
         got = size;
         return p;
     }
     CheckLimit(want);
     void* q = nullptr;
+    if (room != nullptr && want >= kHugeFrom) {
+        const size_t held = p == nullptr ? 0 : std::max(size, *room);
+        if (p != nullptr && size >= kHugeFrom && want <= held) {
+            // Within its room: the new pages are only made usable.
+            if (mprotect(static_cast<char*>(p) + size, want - size, PROT_READ | PROT_WRITE) != 0)
+                throw std::bad_alloc();
+            got = want;
+            return p;
+        }
+        size_t r = 0;
+        q = AllocateWithRoom(want, r);
+        if (p != nullptr) {
+            if (size < kHugeFrom) {
+                // Small pages moved into a huge block would stay small; a
+                // copy of the little there is lets it use huge pages.
+                std::memcpy(q, p, keep < size ? keep : size);
+                munmap(p, held);
+            } else if (mremap(p, size, size, MREMAP_MAYMOVE | MREMAP_FIXED, q) == MAP_FAILED) {
+                munmap(q, r);
+                throw std::bad_alloc();
+            } else if (held > size) {
+                munmap(static_cast<char*>(p) + size, held - size);  // the room left behind
+            }
+        }
+        *room = r;
+        got = want;
+        return q;
+    }
+    if (p == nullptr) return Allocate(bytes, got);
     if (want >= kHugeFrom && size < kHugeFrom) {
         // Small pages moved into a huge block would stay small; a copy of
         // the little there is to keep lets the whole block use huge pages.
@@ -165,8 +221,8 @@ void Prefault(void* p, size_t bytes) noexcept {
 #endif
 }
 
-void Free(void* p, size_t size) noexcept {
-    if (p != nullptr) munmap(p, size);
+void Free(void* p, size_t size, size_t room) noexcept {
+    if (p != nullptr) munmap(p, std::max(size, room));
 }
 
 #else
@@ -181,7 +237,7 @@ void* Allocate(size_t bytes, size_t& got) {
     return p;
 }
 
-void* Grow(void* p, size_t size, size_t keep, size_t bytes, size_t& got) {
+void* Grow(void* p, size_t size, size_t keep, size_t bytes, size_t& got, size_t*) {
     if (bytes <= size && p != nullptr) {
         got = size;
         return p;
@@ -196,7 +252,7 @@ void* Grow(void* p, size_t size, size_t keep, size_t bytes, size_t& got) {
 
 void Prefault(void*, size_t) noexcept {}
 
-void Free(void* p, size_t) noexcept {
+void Free(void* p, size_t, size_t) noexcept {
     std::free(p);
 }
 

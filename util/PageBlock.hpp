@@ -20,7 +20,13 @@ void* Allocate(size_t bytes, size_t& got);
 // the old block, and the new bytes past `size` always do. Returns the
 // block, perhaps moved, and its new usable size in `got`. Throws
 // std::bad_alloc and then leaves `p` as it was.
-void* Grow(void* p, size_t size, size_t keep, size_t bytes, size_t& got);
+//
+// `room`, when given, is the address space the block holds, from p on (0
+// for a block that holds only its size; the caller keeps it and passes it
+// to Free). A large block that grows within it grows in place: nothing
+// moves, so no other thread's view of the memory must be flushed. A large
+// block made here holds several times its size.
+void* Grow(void* p, size_t size, size_t keep, size_t bytes, size_t& got, size_t* room = nullptr);
 
 // Makes the pages of p[0, bytes) inside a block present at once, as the
 // writes that are about to fill them would one fault at a time. Only a
@@ -61,8 +67,9 @@ inline constexpr size_t kAheadLead = size_t{256} << 10;
 // Passes p[0, bytes) to the calling thread's provisioner, if it has one.
 void PrefaultAhead(void* p, size_t bytes) noexcept;
 
-// Returns block `p` of usable size `size` to the system.
-void Free(void* p, size_t size) noexcept;
+// Returns block `p` of usable size `size`, holding `room` bytes of address
+// space (Grow), to the system.
+void Free(void* p, size_t size, size_t room = 0) noexcept;
 
 // For tests of running out of memory: from now on, requests for blocks of
 // more than `bytes` bytes throw std::bad_alloc (0: none do).
