@@ -9,6 +9,7 @@
 
 #if defined(__linux__)
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #endif
 
@@ -124,12 +125,23 @@ void* Allocate(size_t bytes, size_t& got) {
 
 namespace {
 
-// A huge block of `want` usable bytes in a reservation of address space
-// several times as large, `room` bytes from its start; just the block when
-// the reservation cannot be had.
+// From this size on a block that may hold room gets it: growing within it
+// makes the new pages usable instead of moving the old ones.
+constexpr size_t kRoomFrom = size_t{16} << 10;
+
+// A block of `want` usable bytes at the start of a huge-page aligned
+// reservation of address space several times as large, `room` bytes; just
+// the block when the reservation cannot be had. The pages of its first huge
+// page stay small when it starts below that size.
 void* AllocateWithRoom(size_t want, size_t& room) {
+    // Address space is plentiful unless the process is held to a limit of
+    // it: then the reservations would crowd out everything else.
+    static const bool plentiful = [] {
+        rlimit limit{};
+        return getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur == RLIM_INFINITY;
+    }();
     constexpr size_t kMinRoom = size_t{64} << 20;
-    size_t r = want <= SIZE_MAX / 8 ? std::max(want * 4, kMinRoom) : want;
+    size_t r = plentiful && want <= SIZE_MAX / 8 ? std::max(want * 4, kMinRoom) : want;
     void* p = nullptr;
     try {
         p = ReserveAligned(r);
@@ -157,9 +169,9 @@ void* Grow(void* p, size_t size, size_t keep, size_t bytes, size_t& got, size_t*
     }
     CheckLimit(want);
     void* q = nullptr;
-    if (room != nullptr && want >= kHugeFrom) {
+    if (room != nullptr && want >= kRoomFrom) {
         const size_t held = p == nullptr ? 0 : std::max(size, *room);
-        if (p != nullptr && size >= kHugeFrom && want <= held) {
+        if (p != nullptr && *room > 0 && want <= held) {
             // Within its room: the new pages are only made usable.
             if (mprotect(static_cast<char*>(p) + size, want - size, PROT_READ | PROT_WRITE) != 0)
                 throw std::bad_alloc();
@@ -169,11 +181,10 @@ void* Grow(void* p, size_t size, size_t keep, size_t bytes, size_t& got, size_t*
         size_t r = 0;
         q = AllocateWithRoom(want, r);
         if (p != nullptr) {
-            if (size < kHugeFrom) {
-                // Small pages moved into a huge block would stay small; a
-                // copy of the little there is lets it use huge pages.
+            if (*room == 0) {
+                // A small block of its own: copied, the little there is.
                 std::memcpy(q, p, keep < size ? keep : size);
-                munmap(p, held);
+                munmap(p, size);
             } else if (mremap(p, size, size, MREMAP_MAYMOVE | MREMAP_FIXED, q) == MAP_FAILED) {
                 munmap(q, r);
                 throw std::bad_alloc();

@@ -23,9 +23,9 @@ void* Allocate(size_t bytes, size_t& got);
 //
 // `room`, when given, is the address space the block holds, from p on (0
 // for a block that holds only its size; the caller keeps it and passes it
-// to Free). A large block that grows within it grows in place: nothing
-// moves, so no other thread's view of the memory must be flushed. A large
-// block made here holds several times its size.
+// to Free). A block that grows within it grows in place: nothing moves,
+// so no other thread's view of the memory must be flushed. A block from
+// 16 KiB on made here holds several times its size, and at least 64 MiB.
 void* Grow(void* p, size_t size, size_t keep, size_t bytes, size_t& got, size_t* room = nullptr);
 
 // Makes the pages of p[0, bytes) inside a block present at once, as the
