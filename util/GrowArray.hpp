@@ -186,14 +186,17 @@ class GrowArray {
             p_ = static_cast<T*>(
                 pages::Grow(p_, bytes_, zeroFrom_ * sizeof(T), n * sizeof(T), got, &room_));
             aheadTo_ = std::min(aheadTo_, zeroFrom_ * sizeof(T));  // a copy keeps only that
-        } else {
-            T* q = static_cast<T*>(pages::Allocate(n * sizeof(T), got));
+        } else if (!pages::Extend(p_, bytes_, n * sizeof(T), got, room_)) {
+            // Elements that may point into themselves are moved one by one.
+            size_t room = 0;
+            T* q = static_cast<T*>(pages::Grow(nullptr, 0, 0, n * sizeof(T), got, &room));
             aheadTo_ = 0;
             pages::Prefault(q, n_ * sizeof(T));
             std::uninitialized_move(begin(), end(), q);
             std::destroy(begin(), end());
             pages::Free(p_, bytes_, room_);
             p_ = q;
+            room_ = room;
         }
         bytes_ = got;
         cap_ = n;  // the block may hold more; the capacity is what was asked

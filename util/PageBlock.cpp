@@ -170,14 +170,9 @@ void* Grow(void* p, size_t size, size_t keep, size_t bytes, size_t& got, size_t*
     CheckLimit(want);
     void* q = nullptr;
     if (room != nullptr && want >= kRoomFrom) {
+        // Within its room the new pages are only made usable.
+        if (Extend(p, size, bytes, got, *room)) return p;
         const size_t held = p == nullptr ? 0 : std::max(size, *room);
-        if (p != nullptr && *room > 0 && want <= held) {
-            // Within its room: the new pages are only made usable.
-            if (mprotect(static_cast<char*>(p) + size, want - size, PROT_READ | PROT_WRITE) != 0)
-                throw std::bad_alloc();
-            got = want;
-            return p;
-        }
         size_t r = 0;
         q = AllocateWithRoom(want, r);
         if (p != nullptr) {
@@ -221,6 +216,21 @@ void* Grow(void* p, size_t size, size_t keep, size_t bytes, size_t& got, size_t*
     return q;
 }
 
+bool Extend(void* p, size_t size, size_t bytes, size_t& got, size_t room) {
+    if (p == nullptr || room == 0) return false;
+    const size_t want = BlockSize(bytes);
+    if (want <= size) {
+        got = size;
+        return true;
+    }
+    if (want > room) return false;
+    CheckLimit(want);
+    if (mprotect(static_cast<char*>(p) + size, want - size, PROT_READ | PROT_WRITE) != 0)
+        throw std::bad_alloc();
+    got = want;
+    return true;
+}
+
 void Prefault(void* p, size_t bytes) noexcept {
 #if defined(MADV_POPULATE_WRITE)
     const size_t page = PageSize();
@@ -259,6 +269,10 @@ void* Grow(void* p, size_t size, size_t keep, size_t bytes, size_t& got, size_t*
         std::free(p);
     }
     return q;
+}
+
+bool Extend(void*, size_t, size_t, size_t&, size_t) {
+    return false;
 }
 
 void Prefault(void*, size_t) noexcept {}

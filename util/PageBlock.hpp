@@ -67,6 +67,12 @@ inline constexpr size_t kAheadLead = size_t{256} << 10;
 // Passes p[0, bytes) to the calling thread's provisioner, if it has one.
 void PrefaultAhead(void* p, size_t bytes) noexcept;
 
+// Grows block `p` of usable size `size` to at least `bytes` bytes in place,
+// within the `room` it holds (Grow), and returns true with its new usable
+// size in `got`; returns false, changing nothing, when it has not the room.
+// Its contents stay where they are.
+bool Extend(void* p, size_t size, size_t bytes, size_t& got, size_t room);
+
 // Returns block `p` of usable size `size`, holding `room` bytes of address
 // space (Grow), to the system.
 void Free(void* p, size_t size, size_t room = 0) noexcept;
