@@ -214,8 +214,14 @@ void reader::BlockCutter::ReadPlainLines(Block& b, const char* s, size_t n) {
             open_ = false;
         } else {
             // Once something does not fit, no more lines are looked at.
+            // A plain line starts with a space, a sign or a digit; a keyword
+            // line, with a letter.
+            const auto c0 = static_cast<unsigned char>(s[i]);
+            const bool maybePlain =
+                c0 == ' ' || c0 == '-' || c0 == '+' || static_cast<unsigned>(c0 - '0') < 10u;
             Block::Plain plain;
-            if (!full && (e = ReadPlainLine(s, i, n, plain.v, &ends)) != LineFields::npos) {
+            if (!full && maybePlain &&
+                (e = ReadPlainLine(s, i, n, plain.v, &ends)) != LineFields::npos) {
                 full = room < sizeof plain;
                 // Its text left out, a CR before it and its LF would make
                 // one line end: such a line is left to the rules.
