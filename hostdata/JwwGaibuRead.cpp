@@ -462,16 +462,19 @@ class AheadQueue final : public pages::Provisioner {
     void Ahead(void* p, size_t bytes) override {
         {
             std::lock_guard lock(m_);
-            if (count_ == kMax) return;  // a hint: dropped when too many wait
-            queue_[(first_ + count_++) % kMax] = {p, bytes};
+            const size_t count = count_.load(std::memory_order_relaxed);
+            if (count == kMax) return;  // a hint: dropped when too many wait
+            queue_[(first_ + count) % kMax] = {p, bytes};
+            count_.store(count + 1, std::memory_order_relaxed);
         }
         cv_.notify_all();
     }
-    bool Pending() const { return count_ > 0; }
+    // Also read without the mutex, by a stage that spins.
+    bool Pending() const { return count_.load(std::memory_order_relaxed) > 0; }
     Request Take() {
         const Request r = queue_[first_];
         first_ = (first_ + 1) % kMax;
-        --count_;
+        count_.store(count_.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
         return r;
     }
 
@@ -481,7 +484,7 @@ class AheadQueue final : public pages::Provisioner {
     std::condition_variable& cv_;
     std::array<Request, kMax> queue_{};
     size_t first_ = 0;
-    size_t count_ = 0;
+    std::atomic<size_t> count_{0};
 };
 
 }  // namespace
@@ -549,11 +552,18 @@ bool reader::ReadTempSource(TJGdata& d, ByteSource& src, size_t blockBytes,
             try {
                 bool more = true;
                 for (size_t k = 0; more; k = (k + 1) % kSlots) {
-                    SpinWhile([&] { return full[k].load(std::memory_order_acquire); });
-                    {
+                    // Waits for the slot, making pages present meanwhile.
+                    for (;;) {
+                        SpinWhile([&] {
+                            return full[k].load(std::memory_order_acquire) && !ahead.Pending();
+                        });
                         std::unique_lock lock(m);
-                        serveUntil(lock, [&] { return !full[k] || cancel; });
+                        cv.wait(lock, [&] { return !full[k] || cancel || ahead.Pending(); });
                         if (cancel) return;
+                        if (!full[k]) break;
+                        const AheadQueue::Request q = ahead.Take();
+                        lock.unlock();
+                        pages::Prefault(q.first, q.second);
                     }
                     const Step st = feed.Next(cutter, blocks[k]);
                     noteFirstStage();
