@@ -175,7 +175,7 @@ size_t reader::BlockCutter::Cut(Block& b, const char* p, size_t len, bool last) 
     b.length = std::min(nul, cut);
     if (b.bytes.size() < b.length) b.bytes.resize(std::max(b.length, 2 * b.bytes.size()));
     if (plainAhead_) {
-        ReadPlainLines(b, p, b.length);
+        ReadLinesAhead(b, p, b.length);
     } else if (b.length > 0) {
         std::memcpy(b.bytes.data(), p, b.length);
     }
@@ -186,7 +186,7 @@ size_t reader::BlockCutter::Cut(Block& b, const char* p, size_t len, bool last) 
 // its text (a CR, LF or NUL byte ends a line in every encoding read here,
 // and the text of a line of ASCII characters that decode to themselves is
 // its bytes) and reads the plain lines and the keyword lines of numbers.
-void reader::BlockCutter::ReadPlainLines(Block& b, const char* s, size_t n) {
+void reader::BlockCutter::ReadLinesAhead(Block& b, const char* s, size_t n) {
     // The bytes are copied as the lines are read, all but the text of the
     // plain lines kept: s[copied, ...) is still to be copied to out[length).
     char* out = b.bytes.data();
@@ -213,8 +213,8 @@ void reader::BlockCutter::ReadPlainLines(Block& b, const char* s, size_t n) {
             if (e == n) break;
             open_ = false;
         } else {
-            // Once something does not fit, no more lines are looked at.
-            // A plain line starts with a space, a sign or a digit; a keyword
+            // Once something does not fit, no more lines are looked at. A
+            // plain line starts with a space, a sign or a digit; a keyword
             // line, with a letter.
             const auto c0 = static_cast<unsigned char>(s[i]);
             const bool maybePlain =

@@ -1,13 +1,14 @@
 // The JWC_TEMP.TXT reader inside the store: it streams, in two stages.
 // The first stage depends on nothing but the bytes: it reads the input in
 // blocks, cuts each block after its last line end and reads ahead the
-// plain lines of four numbers, the commonest lines of a drawing. The second
-// decodes each block into one reused UTF-16 buffer (TextDecoder), splits
-// its lines into fields (LineFields: views into the text where it can,
-// else one reused field buffer) and applies the keyword rules to the store;
-// a plain line read ahead is stored as it was read. On a large input the
-// first stage runs on a thread of its own, ahead of the second; what is
-// stored is the same either way. Internal to hostdata; the tests reach the
+// plain lines of four numbers, the commonest lines of a drawing (leaving
+// their text out of the block), and the numbers of the keyword lines that
+// hold nothing else. The second decodes each block into one reused UTF-16
+// buffer (TextDecoder), splits its lines into fields (LineFields: views into
+// the text where it can, else one reused field buffer) and applies the
+// keyword rules to the store; a line read ahead is taken as it was read. On
+// a large input the first stage runs on a thread of its own, ahead of the
+// second; what is stored is the same either way. Internal to hostdata; the tests reach the
 // seams through it.
 #pragma once
 
@@ -37,10 +38,11 @@ struct Block {
         uint32_t line = 0;
         double v[4] = {};
     };
-    // Line `line` is a keyword line: a first field of `first` printable
-    // ASCII characters and `count` - 1 plain numbers, each after one or more
-    // spaces, the last right before the line end; the numbers are
-    // values[value, value + count - 1).
+    // Line `line` is a keyword line of `units` code units up to its line
+    // end: a first field of `first` printable ASCII characters and
+    // `count` - 1 plain numbers, each after one or more spaces, the last
+    // right before the line end; the numbers are values[value, value +
+    // count - 1).
     struct Numbers {
         uint32_t line = 0;
         uint32_t units = 0;
@@ -80,7 +82,7 @@ class BlockCutter {
 
   private:
     // Copies p[0, n) into the block, reading its lines ahead.
-    void ReadPlainLines(Block& b, const char* p, size_t n);
+    void ReadLinesAhead(Block& b, const char* p, size_t n);
 
     TextDecoder dec_;          // for where blocks may be cut
     bool plainAhead_ = false;  // plain lines are bytes that decode to themselves
