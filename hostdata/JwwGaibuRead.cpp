@@ -284,6 +284,7 @@ void TempFileReader::Read(const reader::Block& b) {
     Lines(dec_.Text(), units, b.end);
     block_ = nullptr;
     NoteBuffers();
+    pages::PrefaultHeap();  // for the texts of the next block
 }
 
 size_t TempFileReader::PastLineEnd(const char16_t* s, size_t i, size_t n) {

@@ -65,6 +65,7 @@ class GrowArray {
         std::swap(bytes_, o.bytes_);
         std::swap(room_, o.room_);
         std::swap(zeroFrom_, o.zeroFrom_);
+        std::swap(populated_, o.populated_);
         std::swap(aheadTo_, o.aheadTo_);
     }
 
@@ -100,6 +101,7 @@ class GrowArray {
         // Pages never written are made present in one go rather than by
         // one fault each, and the next huge page is asked for ahead.
         if (n > zeroFrom_) pages::Prefault(p_ + zeroFrom_, (n - zeroFrom_) * sizeof(T));
+        populated_ = std::max(populated_, n * sizeof(T));
         AskAhead(n);
         if (ZeroIsValue()) {
             // Past zeroFrom_ the pages hold zero bytes already.
@@ -174,13 +176,26 @@ class GrowArray {
 
     template <class U>
     void Place(U&& v) {
+        if ((n_ + 1) * sizeof(T) > populated_) PopulateFor(n_ + 1);
         ::new (static_cast<void*>(p_ + n_)) T(std::forward<U>(v));
         ++n_;
         zeroFrom_ = std::max(zeroFrom_, n_);
     }
 
+    // Makes the pages of the first n elements present, and the next
+    // kPopulateAhead bytes with them: one call instead of a fault per page
+    // as push_back reaches them.
+    void PopulateFor(size_t n) {
+        constexpr size_t kPopulateAhead = size_t{64} << 10;
+        const size_t to = std::min(bytes_, n * sizeof(T) + kPopulateAhead);
+        if (to > populated_)
+            pages::Prefault(reinterpret_cast<char*>(p_) + populated_, to - populated_);
+        populated_ = std::max(populated_, to);
+    }
+
     void Regrow(size_t n) {
         if (n > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
+        const T* before = p_;
         size_t got = 0;
         if constexpr (std::is_trivially_copyable_v<T>) {
             p_ = static_cast<T*>(
@@ -198,6 +213,8 @@ class GrowArray {
             p_ = q;
             room_ = room;
         }
+        // A block that moved holds at least what was kept of the old one.
+        if (p_ != before) populated_ = std::min(populated_, zeroFrom_ * sizeof(T));
         bytes_ = got;
         cap_ = n;  // the block may hold more; the capacity is what was asked
     }
@@ -206,9 +223,10 @@ class GrowArray {
     size_t n_ = 0;
     size_t cap_ = 0;
     size_t bytes_ = 0;
-    size_t room_ = 0;      // address space the block holds to grow in place
-    size_t zeroFrom_ = 0;  // elements from here on are zero bytes, never written
-    size_t aheadTo_ = 0;   // the last huge page asked for ahead, as an offset
+    size_t room_ = 0;       // address space the block holds to grow in place
+    size_t zeroFrom_ = 0;   // elements from here on are zero bytes, never written
+    size_t populated_ = 0;  // the pages of the first this many bytes are present
+    size_t aheadTo_ = 0;    // the last huge page asked for ahead, as an offset
 };
 
 }  // namespace jw

@@ -8,6 +8,7 @@
 #include <new>
 
 #if defined(__linux__)
+#include <malloc.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -246,6 +247,23 @@ void Free(void* p, size_t size, size_t room) noexcept {
     if (p != nullptr) munmap(p, std::max(size, room));
 }
 
+void PrefaultHeap() noexcept {
+#if defined(__GLIBC__) && defined(MADV_POPULATE_WRITE)
+    // The heap grows in steps of at least this much, each made present at
+    // once the first time this is called after it.
+    constexpr size_t kStep = size_t{2} << 20;
+    static std::atomic<uintptr_t> present{0};
+    static const bool stepped = mallopt(M_TOP_PAD, static_cast<int>(kStep)) != 0;
+    (void)stepped;
+    // What lies below the break at the first call is the heap as it was
+    // (or no heap at all): only what it grows by afterwards is made present.
+    const auto top = reinterpret_cast<uintptr_t>(sbrk(0));
+    const uintptr_t before = present.exchange(top);
+    const uintptr_t from = std::max(before, top > kStep ? top - kStep : 0);
+    if (before != 0 && top > from) Prefault(reinterpret_cast<void*>(from), top - from);
+#endif
+}
+
 #else
 
 void* Allocate(size_t bytes, size_t& got) {
@@ -276,6 +294,8 @@ bool Extend(void*, size_t, size_t, size_t&, size_t) {
 }
 
 void Prefault(void*, size_t) noexcept {}
+
+void PrefaultHeap() noexcept {}
 
 void Free(void* p, size_t, size_t) noexcept {
     std::free(p);

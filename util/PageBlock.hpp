@@ -33,6 +33,11 @@ void* Grow(void* p, size_t size, size_t keep, size_t bytes, size_t& got, size_t*
 // hint: it may do nothing.
 void Prefault(void* p, size_t bytes) noexcept;
 
+// Makes present the pages that the C library's heap has taken from the
+// system for allocations still to come, in one call rather than one fault
+// per page when they are first written. Only a hint: it may do nothing.
+void PrefaultHeap() noexcept;
+
 // Makes pages present ahead of need, on another thread: a thread that
 // fills large arrays installs one for itself (Provisioner::Scope), and its
 // arrays then pass it the huge page that follows their end shortly before
