@@ -3,9 +3,8 @@
 // doubles when it runs out, as a vector's does, but an array of trivially
 // copyable elements grows in place within address space held for it, or
 // else by moving its pages: its elements are not copied and the old and new
-// block are never both in memory. Elements whose value
-// is all zero bytes are not written when the array grows into pages that
-// were never written.
+// block are never both in memory. Elements whose value is all zero bytes
+// are not written when the array grows into pages that were never written.
 #pragma once
 
 #include <algorithm>

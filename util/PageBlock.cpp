@@ -142,7 +142,7 @@ void* AllocateWithRoom(size_t want, size_t& room) {
         return getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur == RLIM_INFINITY;
     }();
     constexpr size_t kMinRoom = size_t{64} << 20;
-    size_t r = plentiful && want <= SIZE_MAX / 8 ? std::max(want * 4, kMinRoom) : want;
+    size_t r = plentiful && want <= SIZE_MAX / 4 ? std::max(want * 4, kMinRoom) : want;
     void* p = nullptr;
     try {
         p = ReserveAligned(r);
