@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "hostdata/EntityKinds.hpp"
-#include "util/GrowArray.hpp"
 #include "util/MyFunc.hpp"
 
 namespace jw::app {
@@ -67,11 +69,35 @@ constexpr int32_t kSg5OtherRow = 30002;
 constexpr int32_t kMaxWidth = 30000;
 
 // Integer counts of one grid, rows x 13 kind columns; column 1 is index 0.
+// SG5 has 30,003 rows, of which a drawing reaches a handful: the counts lie
+// in memory that is never written until a count reaches it (1.5 MiB for
+// SG5), and each run of kChunk rows is marked when a count lands in it, so
+// that sums and writes pass over the unmarked runs without reading them.
 class Counts {
   public:
-    explicit Counts(int32_t rows) : rows_(rows) { n_.resize(static_cast<size_t>(rows) * kKinds); }
-    int32_t& At(int32_t row, int32_t col) {
+    explicit Counts(int32_t rows)
+        : rows_(rows),
+          n_(static_cast<int32_t*>(std::calloc(static_cast<size_t>(rows) * kKinds, sizeof(int32_t)))),
+          marked_(static_cast<size_t>(rows) / kChunk + 1) {
+        if (n_ == nullptr) throw std::bad_alloc();
+    }
+    void Add(int32_t row, int32_t col) {
+        ++n_[static_cast<size_t>(row) * kKinds + static_cast<size_t>(col - 1)];
+        marked_[static_cast<size_t>(row) / kChunk] = 1;
+    }
+    int32_t At(int32_t row, int32_t col) const {
         return n_[static_cast<size_t>(row) * kKinds + static_cast<size_t>(col - 1)];
+    }
+
+    // Sums rows [first, last] of every column into row `into`.
+    void SumRows(int32_t first, int32_t last, int32_t into) {
+        std::array<int32_t, kKinds> sum{};
+        ForMarkedRows(first, last + 1, [&](int32_t r) {
+            const int32_t* row = Row(r);
+            for (size_t c = 0; c < sum.size(); ++c) sum[c] += row[c];
+        });
+        std::copy(sum.begin(), sum.end(), Row(into));
+        marked_[static_cast<size_t>(into) / kChunk] = 1;
     }
 
     // Writes the counts into the grid: a count that no entity reached stays
@@ -79,18 +105,46 @@ class Counts {
     template <typename AlwaysPred>
     void WriteTo(TStringGrid& g, AlwaysPred always) {
         const int32_t rows = std::min(rows_, g.RowCount());
-        for (int32_t r = 1; r < rows; ++r) {
-            const bool show = always(r);
+        auto write = [&](int32_t r, bool show) {
             for (int32_t c = 1; c <= kKinds; ++c) {
                 const int32_t v = At(r, c);
                 if (v != 0 || show) g.Cells(c, r) = IntToText(v);
+            }
+        };
+        for (int32_t r = 1; r < rows; ++r) {
+            if (always(r)) {
+                write(r, true);
+            } else if (marked_[static_cast<size_t>(r) / kChunk] == 0) {
+                r = (r / kChunk + 1) * kChunk - 1;  // the next run
+            } else {
+                write(r, false);
             }
         }
     }
 
   private:
+    static constexpr int32_t kChunk = 64;
+
+    int32_t* Row(int32_t r) { return n_.get() + static_cast<size_t>(r) * kKinds; }
+
+    // Calls f(r) for each r in [first, end) whose run is marked.
+    template <typename F>
+    void ForMarkedRows(int32_t first, int32_t end, F f) {
+        for (int32_t r = first; r < end; ++r) {
+            if (marked_[static_cast<size_t>(r) / kChunk] == 0) {
+                r = (r / kChunk + 1) * kChunk - 1;
+            } else {
+                f(r);
+            }
+        }
+    }
+
+    struct Free {
+        void operator()(int32_t* p) const { std::free(p); }
+    };
     int32_t rows_;
-    GrowArray<int32_t> n_;  // zero pages: SG5's counts alone take 1.5 MiB
+    std::unique_ptr<int32_t[], Free> n_;
+    std::vector<uint8_t> marked_;  // per run of kChunk rows: 1 once a count lands in it
 };
 
 void ShowStatus(const TCountView& view, std::u16string_view text) {
@@ -170,15 +224,6 @@ void WriteHeaders(TCountView& view) {
     sg5.Cells(0, kSg5OtherRow + 1) = u"合計";
 }
 
-// Sums rows [first, last] of every column into row `into`.
-void SumRows(Counts& n, int32_t first, int32_t last, int32_t into) {
-    for (int32_t c = 1; c <= kKinds; ++c) {
-        int32_t sum = 0;
-        for (int32_t r = first; r <= last; ++r) sum += n.At(r, c);
-        n.At(into, c) = sum;
-    }
-}
-
 }  // namespace
 
 int32_t KindColumn(int32_t yn) {
@@ -253,23 +298,23 @@ void CountElements(const TJGdata& JG, TCountView& view) {
             if (at == nullptr) continue;
             const int32_t col = KindColumn(e.yn);
             if (static_cast<uint32_t>(at->LGrp) < 16 && static_cast<uint32_t>(at->Lay) < 16) {
-                ++sg1.At(at->LGrp * kGroupBlock + at->Lay + 1, col);
+                sg1.Add(at->LGrp * kGroupBlock + at->Lay + 1, col);
             }
-            ++sg3.At(ColourRow(at->Col), col);
-            ++sg4.At(LineTypeRow(at->Ltp), col);
-            ++sg5.At(WidthRow(at->Wid), col);
+            sg3.Add(ColourRow(at->Col), col);
+            sg4.Add(LineTypeRow(at->Ltp), col);
+            sg5.Add(WidthRow(at->Wid), col);
         }
     }
 
     // The grand total first, while only the layer rows hold counts.
-    SumRows(sg1, 1, kSg1TotalRow - 1, kSg1TotalRow);
+    sg1.SumRows(1, kSg1TotalRow - 1, kSg1TotalRow);
     for (int32_t grp = 0; grp < 16; ++grp) {
         const int32_t base = grp * kGroupBlock;
-        SumRows(sg1, base + 1, base + 16, base + 17);
+        sg1.SumRows(base + 1, base + 16, base + 17);
     }
-    SumRows(sg3, 1, kSg3OtherRow, kSg3OtherRow + 1);
-    SumRows(sg4, 1, kSg4OtherRow, kSg4OtherRow + 1);
-    SumRows(sg5, 1, kSg5OtherRow, kSg5OtherRow + 1);
+    sg3.SumRows(1, kSg3OtherRow, kSg3OtherRow + 1);
+    sg4.SumRows(1, kSg4OtherRow, kSg4OtherRow + 1);
+    sg5.SumRows(1, kSg5OtherRow, kSg5OtherRow + 1);
 
     sg1.WriteTo(view.SG[0], [](int32_t r) { return r == kSg1TotalRow || r % kGroupBlock == 17; });
     sg3.WriteTo(view.SG[2], [](int32_t r) { return r == kSg3OtherRow + 1; });
