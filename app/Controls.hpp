@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <string>
 
 #include "util/GrowArray.hpp"
@@ -41,9 +40,11 @@ class TStringGrid {
     void SetSize(int32_t cols, int32_t rows) {
         ColCount_ = cols < 0 ? 0 : cols;
         RowCount_ = rows < 0 ? 0 : rows;
+        const size_t cells = static_cast<size_t>(ColCount_) * static_cast<size_t>(RowCount_);
         slots_.clear();
-        slots_.resize(static_cast<size_t>(ColCount_) * static_cast<size_t>(RowCount_));
+        slots_.resize(cells);
         texts_.clear();
+        texts_.reserve(cells);  // a text per cell at most: never moved
     }
     int32_t ColCount() const { return ColCount_; }
     int32_t RowCount() const { return RowCount_; }
@@ -53,7 +54,7 @@ class TStringGrid {
     std::u16string& Cells(int32_t col, int32_t row) {
         uint32_t& slot = slots_[Index(col, row)];
         if (slot == 0) {
-            texts_.emplace_back();
+            texts_.push_back(std::u16string());
             slot = static_cast<uint32_t>(texts_.size());
         }
         return texts_[slot - 1];
@@ -71,7 +72,9 @@ class TStringGrid {
     int32_t ColCount_ = 0;
     int32_t RowCount_ = 0;
     GrowArray<uint32_t> slots_;         // per cell: 0, or 1 + its index in texts_
-    std::deque<std::u16string> texts_;  // never moves a text, so references stay valid
+    // Room for every cell is reserved by SetSize, so a text never moves and
+    // references stay valid; only the pages that texts reach are used.
+    GrowArray<std::u16string> texts_;
 };
 
 // Outer rectangle of the window in screen pixels, frame included.
