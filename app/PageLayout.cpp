@@ -26,6 +26,11 @@ class Sheet {
         out_.ToRow = r2;
         out_.FromRef = A1(c1, r1);
         out_.ToRef = A1(c2, r2);
+        // Every cell of the rectangle is written once, a few twice.
+        if (c2 >= c1 && r2 >= r1) {
+            const size_t rows = static_cast<size_t>(r2) - static_cast<size_t>(r1) + 1;
+            out_.Writes.reserve((static_cast<size_t>(c2) - static_cast<size_t>(c1) + 2) * rows);
+        }
     }
     void Write(int32_t row, int32_t col, std::u16string text) {
         out_.Writes.push_back({row, col, std::move(text)});
