@@ -71,7 +71,7 @@ class TStringGrid {
     }
     int32_t ColCount_ = 0;
     int32_t RowCount_ = 0;
-    GrowArray<uint32_t> slots_;         // per cell: 0, or 1 + its index in texts_
+    GrowArray<uint32_t> slots_;  // per cell: 0, or 1 + its index in texts_
     // Room for every cell is reserved by SetSize, so a text never moves and
     // references stay valid; only the pages that texts reach are used.
     GrowArray<std::u16string> texts_;

@@ -77,7 +77,8 @@ class Counts {
   public:
     explicit Counts(int32_t rows)
         : rows_(rows),
-          n_(static_cast<int32_t*>(std::calloc(static_cast<size_t>(rows) * kKinds, sizeof(int32_t)))),
+          n_(static_cast<int32_t*>(
+              std::calloc(static_cast<size_t>(rows) * kKinds, sizeof(int32_t)))),
           marked_(static_cast<size_t>(rows) / kChunk + 1) {
         if (n_ == nullptr) throw std::bad_alloc();
     }
