@@ -69,6 +69,29 @@ TEST(PageBlock, GrowsInPlaceWithinItsRoomAndMovesBeyond) {
     EXPECT_EQ(r[size], 0);
     pages::Free(r, got, room);
 }
+
+TEST(PageBlock, SmallBlockInARoomKeepsItsContentsWhenItGrowsLarge) {
+    constexpr size_t kKiB = size_t{1} << 10;
+    size_t room = 0, got = 0;
+    auto* p = static_cast<unsigned char*>(pages::Grow(nullptr, 0, 0, 64 * kKiB, got, &room));
+    ASSERT_GE(got, 64 * kKiB);
+    ASSERT_GT(room, 0u);
+    const size_t filled = got;
+    for (size_t i = 0; i < filled; ++i) p[i] = static_cast<unsigned char>(i % 251 + 1);
+    size_t size = got;
+    // Within the room while small; past a huge page's worth, wherever the
+    // block goes, it keeps what it held and adds zero bytes.
+    for (const size_t to : {512 * kKiB, 3 * 1024 * kKiB}) {
+        auto* q = static_cast<unsigned char*>(pages::Grow(p, size, size, to, got, &room));
+        ASSERT_GE(got, to);
+        for (size_t i = 0; i < filled; ++i) ASSERT_EQ(q[i], i % 251 + 1) << i;
+        EXPECT_EQ(q[filled], 0);
+        EXPECT_EQ(q[got - 1], 0);
+        p = q;
+        size = got;
+    }
+    pages::Free(p, size, room);
+}
 #endif
 
 TEST(GrowArray, ElementsAddedAfterShrinkingAreZero) {

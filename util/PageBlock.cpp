@@ -130,11 +130,14 @@ namespace {
 // makes the new pages usable instead of moving the old ones.
 constexpr size_t kRoomFrom = size_t{16} << 10;
 
-// A block of `want` usable bytes at the start of a huge-page aligned
-// reservation of address space several times as large, `room` bytes; just
-// the block when the reservation cannot be had. The pages of its first huge
-// page stay small when it starts below that size.
-void* AllocateWithRoom(size_t want, size_t& room) {
+// A block of at least `want` usable bytes at the start of a huge-page
+// aligned reservation of address space several times as large, `room`
+// bytes; just the block when the reservation cannot be had. From kHugeFrom
+// on the usable part is whole huge pages, its first one included: on this
+// kind of machine the first write to each small page costs several
+// microseconds even after the page was made present, and a huge page pays
+// that once. `want` is set to the usable size.
+void* AllocateWithRoom(size_t& want, size_t& room) {
     // Address space is plentiful unless the process is held to a limit of
     // it: then the reservations would crowd out everything else.
     static const bool plentiful = [] {
@@ -150,6 +153,7 @@ void* AllocateWithRoom(size_t want, size_t& room) {
         r = want;  // address space is limited: no room to grow in place
         p = ReserveAligned(r);
     }
+    if (want >= kHugeFrom) want = std::min(r, RoundUp(want, kHuge));
     if (mprotect(p, want, PROT_READ | PROT_WRITE) != 0) {
         munmap(p, r);
         throw std::bad_alloc();
@@ -175,12 +179,14 @@ void* Grow(void* p, size_t size, size_t keep, size_t bytes, size_t& got, size_t*
         if (Extend(p, size, bytes, got, *room)) return p;
         const size_t held = p == nullptr ? 0 : std::max(size, *room);
         size_t r = 0;
-        q = AllocateWithRoom(want, r);
+        size_t w = want;
+        q = AllocateWithRoom(w, r);
         if (p != nullptr) {
-            if (*room == 0) {
-                // A small block of its own: copied, the little there is.
+            if (*room == 0 || size < kHugeFrom) {
+                // Small pages: copied, the little there is, so that the new
+                // block's first huge page is whole.
                 std::memcpy(q, p, keep < size ? keep : size);
-                munmap(p, size);
+                munmap(p, held);
             } else if (mremap(p, size, size, MREMAP_MAYMOVE | MREMAP_FIXED, q) == MAP_FAILED) {
                 munmap(q, r);
                 throw std::bad_alloc();
@@ -189,7 +195,7 @@ void* Grow(void* p, size_t size, size_t keep, size_t bytes, size_t& got, size_t*
             }
         }
         *room = r;
-        got = want;
+        got = w;
         return q;
     }
     if (p == nullptr) return Allocate(bytes, got);
@@ -225,6 +231,9 @@ bool Extend(void* p, size_t size, size_t bytes, size_t& got, size_t room) {
         return true;
     }
     if (want > room) return false;
+    // Pages made usable before the block filled its first huge page are
+    // small pages; from that size on the block moves once, to a fresh room.
+    if (size < kHugeFrom && want >= kHugeFrom) return false;
     CheckLimit(want);
     if (mprotect(static_cast<char*>(p) + size, want - size, PROT_READ | PROT_WRITE) != 0)
         throw std::bad_alloc();
