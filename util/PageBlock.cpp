@@ -260,7 +260,7 @@ void PrefaultHeap() noexcept {
 #if defined(__GLIBC__) && defined(MADV_POPULATE_WRITE)
     // The heap grows in steps of at least this much, each made present at
     // once the first time this is called after it.
-    constexpr size_t kStep = size_t{2} << 20;
+    constexpr size_t kStep = size_t{4} << 20;
     static std::atomic<uintptr_t> present{0};
     static const bool stepped = mallopt(M_TOP_PAD, static_cast<int>(kStep)) != 0;
     (void)stepped;
@@ -269,7 +269,14 @@ void PrefaultHeap() noexcept {
     const auto top = reinterpret_cast<uintptr_t>(sbrk(0));
     const uintptr_t before = present.exchange(top);
     const uintptr_t from = std::max(before, top > kStep ? top - kStep : 0);
-    if (before != 0 && top > from) Prefault(reinterpret_cast<void*>(from), top - from);
+    if (before == 0 || top <= from) return;
+#if defined(MADV_HUGEPAGE)
+    // The whole huge pages of the new part become huge pages, first written
+    // at the cost of one; a step of twice their size holds at least one.
+    const uintptr_t first = (from + kHuge - 1) / kHuge * kHuge, last = top / kHuge * kHuge;
+    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#endif
+    Prefault(reinterpret_cast<void*>(from), top - from);
 #endif
 }
 
