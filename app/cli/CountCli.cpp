@@ -126,8 +126,10 @@ std::vector<std::vector<std::u16string>> PageCells(int32_t page, const TCountVie
 namespace {
 
 // Reads the file, counts it and writes the pages into `out`.
-int CountAndWrite(const Options& options, std::string& out, std::string& err) {
-    TJGdata JG;
+int CountAndWrite(const Options& options, std::string& out, std::string& err,
+                  std::unique_ptr<TRunData>* keep) {
+    auto data = std::make_unique<TRunData>();
+    TJGdata& JG = data->JG;
     if (!JG.OpenTempFile(options.file)) {
         // The name as it was given, bytes that are not UTF-8 included.
         err = "jwcount-cli: cannot read " + platform::FileNameEncode(options.file) + "\n";
@@ -135,7 +137,7 @@ int CountAndWrite(const Options& options, std::string& out, std::string& err) {
     }
     JG.S_Init();
 
-    TCountView view;
+    TCountView& view = data->view;
     SetDesignState(view);
     CountElements(JG, view);
 
@@ -152,12 +154,14 @@ int CountAndWrite(const Options& options, std::string& out, std::string& err) {
         }
         AppendBlock(out, PageCells(p - 1, view, JG), options.csv);
     }
+    if (keep != nullptr) *keep = std::move(data);
     return 0;
 }
 
 }  // namespace
 
-int RunCountCli(const std::vector<std::u16string>& args, std::string& out, std::string& err) {
+int RunCountCli(const std::vector<std::u16string>& args, std::string& out, std::string& err,
+                std::unique_ptr<TRunData>* keep) {
     out.clear();
     err.clear();
     bool help = false;
@@ -172,7 +176,7 @@ int RunCountCli(const std::vector<std::u16string>& args, std::string& out, std::
     }
 
     try {
-        return CountAndWrite(*options, out, err);
+        return CountAndWrite(*options, out, err, keep);
     } catch (const std::bad_alloc&) {
         std::string().swap(out);
         err =

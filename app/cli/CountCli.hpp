@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,10 +18,20 @@ namespace jw::app::cli {
 std::vector<std::vector<std::u16string>> PageCells(int32_t page, const TCountView& view,
                                                    const TJGdata& JG);
 
+// The store and the counts of one run.
+struct TRunData {
+    TJGdata JG;
+    TCountView view;
+};
+
 // Runs the tool on `args` (the program name not included). Whatever it prints
 // goes to `out` (bytes for stdout) and `err` (bytes for stderr); the result is
 // the exit status: 0 on success, 2 on a usage error or an unreadable file,
-// in which case `out` stays empty.
-int RunCountCli(const std::vector<std::u16string>& args, std::string& out, std::string& err);
+// in which case `out` stays empty. When `keep` is given, the run's store and
+// counts are handed to it instead of being freed: a process that ends right
+// after the run leaves them to the system, which takes the pages back in one
+// sweep, faster than freeing the store list by list.
+int RunCountCli(const std::vector<std::u16string>& args, std::string& out, std::string& err,
+                std::unique_ptr<TRunData>* keep = nullptr);
 
 }  // namespace jw::app::cli
