@@ -129,10 +129,10 @@ TEST(GrowArray, HoldsObjectsThatOwnMemory) {
     GrowArray<std::u16string> copy(v);
     EXPECT_TRUE(copy == v);
     copy.resize(10);
-    copy.resize(20);
-    EXPECT_TRUE(copy[15].empty());
+    copy.resize(5000);  // new elements are empty, where longer texts were too
+    for (size_t i = 10; i < copy.size(); ++i) ASSERT_TRUE(copy[i].empty()) << i;
     GrowArray<std::u16string> moved(std::move(copy));
-    EXPECT_EQ(20u, moved.size());
+    EXPECT_EQ(5000u, moved.size());
     EXPECT_TRUE(copy.empty());
 }
 

@@ -106,6 +106,14 @@ class GrowArray {
             // Past zeroFrom_ the pages hold zero bytes already.
             const size_t dirty = std::min(n, zeroFrom_);
             if (dirty > n_) std::memset(static_cast<void*>(p_ + n_), 0, (dirty - n_) * sizeof(T));
+        } else if constexpr (std::is_copy_constructible_v<T>) {
+            // One element value-initialised and the rest copied from it:
+            // the same values, without clearing every element's bytes
+            // first as value-initialising each would.
+            if (n > n_) {
+                ::new (static_cast<void*>(p_ + n_)) T();
+                for (size_t i = n_ + 1; i < n; ++i) ::new (static_cast<void*>(p_ + i)) T(p_[n_]);
+            }
         } else {
             for (size_t i = n_; i < n; ++i) ::new (static_cast<void*>(p_ + i)) T();
         }
