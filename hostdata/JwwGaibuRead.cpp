@@ -11,6 +11,7 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <limits>
 #include <mutex>
 #include <string_view>
 #include <system_error>
@@ -407,14 +408,21 @@ class BlockFeed {
         return !src_.Failed();
     }
     std::string_view Bytes() const { return std::string_view(buf_.data(), have_); }
-    void Skip(size_t n) { start_ = n; }  // the byte-order mark
+    void Skip(size_t n) { start_ = taken_ = n; }  // the byte-order mark
 
     enum class Step { More, Last, Failed };
-    // Cuts the next block (perhaps an empty one, while a line grows) and
-    // reads on.
-    Step Next(reader::BlockCutter& cutter, reader::Block& b) {
-        const size_t used = cutter.Cut(b, buf_.data() + start_, have_ - start_, eof_);
-        if (eof_ || cutter.Stopped()) return Step::Last;
+    // Cuts the next block (perhaps an empty one, while a line grows) from
+    // the first `most` bytes at hand, or from all of them when those hold
+    // no line end, and reads on.
+    Step Next(reader::BlockCutter& cutter, reader::Block& b,
+              size_t most = std::numeric_limits<size_t>::max()) {
+        const size_t avail = have_ - start_;
+        size_t used = 0;
+        if (avail > most) used = cutter.Cut(b, buf_.data() + start_, most, false);
+        const bool part = used > 0;
+        if (!part) used = cutter.Cut(b, buf_.data() + start_, avail, eof_);
+        taken_ += used;
+        if ((eof_ && !part) || cutter.Stopped()) return Step::Last;
         if (used == 0 && start_ == 0) {
             buf_.resize(buf_.size() * 2);  // not one whole line or character in the block
         } else {
@@ -426,12 +434,14 @@ class BlockFeed {
         return Fill() ? Step::More : Step::Failed;
     }
     size_t CapacityBytes() const { return buf_.capacity(); }
+    size_t Taken() const { return taken_; }  // bytes of the source skipped or cut so far
 
   private:
     reader::ByteSource& src_;
     GrowArray<char> buf_;
     size_t have_ = 0;
     size_t start_ = 0;
+    size_t taken_ = 0;
     bool eof_ = false;
 };
 
@@ -552,6 +562,7 @@ bool reader::ReadTempSource(TJGdata& d, ByteSource& src, size_t blockBytes,
         std::thread first([&] {
             try {
                 bool more = true;
+                bool started = false;
                 for (size_t k = 0; more; k = (k + 1) % kSlots) {
                     // Waits for the slot, making pages present meanwhile.
                     for (;;) {
@@ -566,7 +577,15 @@ bool reader::ReadTempSource(TJGdata& d, ByteSource& src, size_t blockBytes,
                         lock.unlock();
                         pages::Prefault(q.first, q.second);
                     }
-                    const Step st = feed.Next(cutter, blocks[k]);
+                    // The first block and the last few are cut smaller:
+                    // the second stage starts sooner, and waits less for
+                    // the end.
+                    const size_t left = src.Size() - std::min(src.Size(), feed.Taken());
+                    const size_t most = !started || left < 4 * blockBytes
+                                            ? blockBytes / 4
+                                            : std::numeric_limits<size_t>::max();
+                    started = true;
+                    const Step st = feed.Next(cutter, blocks[k], most);
                     noteFirstStage();
                     {
                         std::lock_guard lock(m);
