@@ -281,11 +281,13 @@ void CountElements(const TJGdata& JG, TCountView& view) {
     const std::u16string ofTotal = IntToText(total);
     const KindLists lists(JG);
     for (int32_t first = 0; first < stored; first += kPollEvery) {
-        std::u16string progress = u"要素数カウント中(ESC:中断)：";
-        progress += IntToText(first + 1);
-        progress += u"／";
-        progress += ofTotal;
-        ShowStatus(view, progress);
+        if (view.ShowStatus) {  // the text only for a window that shows it
+            std::u16string progress = u"要素数カウント中(ESC:中断)：";
+            progress += IntToText(first + 1);
+            progress += u"／";
+            progress += ofTotal;
+            view.ShowStatus(progress);
+        }
         if (EscapePressed()) break;
 
         const int32_t last = std::min(first + kPollEvery, stored);
