@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <optional>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "hostdata/EntityKinds.hpp"
@@ -101,6 +104,21 @@ class Counts {
         marked_[static_cast<size_t>(into) / kChunk] = 1;
     }
 
+    // Adds the counts of `o`, a grid of the same rows.
+    void AddFrom(const Counts& o) {
+        for (size_t chunk = 0; chunk < o.marked_.size(); ++chunk) {
+            if (o.marked_[chunk] == 0) continue;
+            const int32_t first = static_cast<int32_t>(chunk) * kChunk;
+            const int32_t end = std::min(first + kChunk, rows_);
+            for (int32_t r = first; r < end; ++r) {
+                const int32_t* from = o.n_.get() + static_cast<size_t>(r) * kKinds;
+                int32_t* to = Row(r);
+                for (int32_t c = 0; c < kKinds; ++c) to[c] += from[c];
+            }
+            marked_[chunk] = 1;
+        }
+    }
+
     // Writes the counts into the grid: a count that no entity reached stays
     // an empty cell unless the row is one that always shows a number.
     template <typename AlwaysPred>
@@ -147,6 +165,43 @@ class Counts {
     std::unique_ptr<int32_t[], Free> n_;
     std::vector<uint8_t> marked_;  // per run of kChunk rows: 1 once a count lands in it
 };
+
+// The counts of SG1, SG3, SG4 and SG5.
+struct GridCounts {
+    Counts sg1{kGridRowCounts[0]};
+    Counts sg3{kGridRowCounts[2]};
+    Counts sg4{kGridRowCounts[3]};
+    Counts sg5{kGridRowCounts[4]};
+
+    // Counts the entities of order entries [from, to).
+    void CountEntries(const TJGdata& JG, const KindLists& lists, int32_t from, int32_t to) {
+        for (int32_t m = from; m < to; ++m) {
+            // The entities lie in fifteen lists; fetching ahead hides the
+            // memory's latency.
+            if (m + kAhead < to) Prefetch(lists.AttrOf(JG.EntNo[static_cast<size_t>(m + kAhead)]));
+            const TJwwEntNo& e = JG.EntNo[static_cast<size_t>(m)];
+            const TJwwEntAttr* at = lists.AttrOf(e);
+            if (at == nullptr) continue;
+            const int32_t col = KindColumn(e.yn);
+            if (static_cast<uint32_t>(at->LGrp) < 16 && static_cast<uint32_t>(at->Lay) < 16) {
+                sg1.Add(at->LGrp * kGroupBlock + at->Lay + 1, col);
+            }
+            sg3.Add(ColourRow(at->Col), col);
+            sg4.Add(LineTypeRow(at->Ltp), col);
+            sg5.Add(WidthRow(at->Wid), col);
+        }
+    }
+
+    void AddFrom(const GridCounts& o) {
+        sg1.AddFrom(o.sg1);
+        sg3.AddFrom(o.sg3);
+        sg4.AddFrom(o.sg4);
+        sg5.AddFrom(o.sg5);
+    }
+};
+
+// From this many entries on, a second thread counts the second half.
+constexpr int32_t kTwoThreadsFrom = 200000;
 
 void ShowStatus(const TCountView& view, std::u16string_view text) {
     if (view.ShowStatus) view.ShowStatus(text);
@@ -270,16 +325,39 @@ void CountElements(const TJGdata& JG, TCountView& view) {
 
     WriteHeaders(view);
 
-    Counts sg1(kGridRowCounts[0]);
-    Counts sg3(kGridRowCounts[2]);
-    Counts sg4(kGridRowCounts[3]);
-    Counts sg5(kGridRowCounts[4]);
-
+    GridCounts counts;
     const int32_t total = JG.EntN;
     const int32_t stored = static_cast<int32_t>(
         std::min<size_t>(JG.EntNo.size(), static_cast<size_t>(std::max<int32_t>(total, 0))));
     const std::u16string ofTotal = IntToText(total);
     const KindLists lists(JG);
+
+    // A large drawing is counted in two halves at once: this thread counts
+    // the first half and polls Escape before every hundred entries of both,
+    // exactly as one thread would; a second thread counts the second half.
+    // Escape in the first half drops the second's counts; in the second,
+    // they are dropped too and this thread counts up to the poll that saw it.
+    int32_t half = stored;
+    std::optional<GridCounts> second;
+    std::thread helper;
+    if (stored >= kTwoThreadsFrom && std::thread::hardware_concurrency() >= 2) {
+        half = stored / 2 / kPollEvery * kPollEvery;
+        second.emplace();
+        try {
+            helper = std::thread([&] { second->CountEntries(JG, lists, half, stored); });
+        } catch (const std::system_error&) {
+            half = stored;  // no thread to be had: one counts all
+            second.reset();
+        }
+    }
+    struct Join {
+        std::thread& t;
+        ~Join() {
+            if (t.joinable()) t.join();
+        }
+    } join{helper};
+
+    int32_t stoppedAt = -1;  // the entry before which Escape was seen
     for (int32_t first = 0; first < stored; first += kPollEvery) {
         if (view.ShowStatus) {  // the text only for a window that shows it
             std::u16string progress = u"要素数カウント中(ESC:中断)：";
@@ -288,26 +366,24 @@ void CountElements(const TJGdata& JG, TCountView& view) {
             progress += ofTotal;
             view.ShowStatus(progress);
         }
-        if (EscapePressed()) break;
-
-        const int32_t last = std::min(first + kPollEvery, stored);
-        for (int32_t m = first; m < last; ++m) {
-            // The entities lie in fifteen lists; fetching ahead hides the
-            // memory's latency.
-            if (m + kAhead < stored)
-                Prefetch(lists.AttrOf(JG.EntNo[static_cast<size_t>(m + kAhead)]));
-            const TJwwEntNo& e = JG.EntNo[static_cast<size_t>(m)];
-            const TJwwEntAttr* at = lists.AttrOf(e);
-            if (at == nullptr) continue;
-            const int32_t col = KindColumn(e.yn);
-            if (static_cast<uint32_t>(at->LGrp) < 16 && static_cast<uint32_t>(at->Lay) < 16) {
-                sg1.Add(at->LGrp * kGroupBlock + at->Lay + 1, col);
-            }
-            sg3.Add(ColourRow(at->Col), col);
-            sg4.Add(LineTypeRow(at->Ltp), col);
-            sg5.Add(WidthRow(at->Wid), col);
+        if (EscapePressed()) {
+            stoppedAt = first;
+            break;
+        }
+        if (first < half) counts.CountEntries(JG, lists, first, std::min(first + kPollEvery, half));
+    }
+    if (helper.joinable()) helper.join();
+    if (second) {
+        if (stoppedAt < 0) {
+            counts.AddFrom(*second);
+        } else if (stoppedAt > half) {
+            counts.CountEntries(JG, lists, half, stoppedAt);
         }
     }
+    Counts& sg1 = counts.sg1;
+    Counts& sg3 = counts.sg3;
+    Counts& sg4 = counts.sg4;
+    Counts& sg5 = counts.sg5;
 
     // The grand total first, while only the layer rows hold counts.
     sg1.SumRows(1, kSg1TotalRow - 1, kSg1TotalRow);

@@ -73,7 +73,8 @@ int32_t WidthRow(int32_t wid);
 // designed, every cell empty): it appends the list sizes to the captions and
 // writes every title, count, subtotal and total cell. Polls EscapePressed
 // before entries 0, 100, 200, ...; when Escape is down the remaining entries
-// stay uncounted and the totals are made over the partial counts.
+// stay uncounted and the totals are made over the partial counts. A large
+// store is counted on two threads, with the same polls and the same cells.
 // A layer group or layer outside 0 .. 15 has no SG1 row: such an entity is
 // left out of SG1 (and so of SG2) but counted in SG3, SG4 and SG5.
 void CountElements(const TJGdata& JG, TCountView& view);

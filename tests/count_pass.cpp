@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -279,6 +280,74 @@ TEST(CountElements, EscapeStopsAtAPollAndTotalsThePartialCount) {
             }
         }
         ExpectCounts(c, want);
+    }
+}
+
+// A large drawing is counted in two halves at once; whatever the polls see,
+// the cells are those of one pass over the entries before the stopping poll.
+TEST(CountElements, LargeDrawingCountsAsOnePass) {
+    constexpr int kKinds3[] = {kKindLine, kKindPoint, kKindCircle};
+    // Entities [from, to) of one pattern: attributes that reach many rows,
+    // widths across several hundred SG5 rows and some out of every range.
+    auto build = [&](int from, int to) {
+        auto d = std::make_unique<TJGdata>();
+        TJGdata& JG = *d;
+        for (int i = from; i < to; ++i) {
+            const int32_t wid = i % 997 == 0 ? 40000 : i % 300;
+            Add(JG, kKinds3[i % 3],
+                Attr((i / 7) % 17, i % 16, i % 11 == 0 ? 150 + i % 7 : 1 + i % 10, 1 + i % 19,
+                     wid));
+        }
+        return d;
+    };
+    auto number = [](const std::u16string& t) { return t.empty() ? 0 : std::stoi(U8(t)); };
+    constexpr int kAll = 200000;
+    const auto all = build(0, kAll);
+
+    // Nothing pressed: the counts of the two halves, each counted alone.
+    {
+        const Counted whole(*all);
+        const Counted front(*build(0, kAll / 2));
+        const Counted back(*build(kAll / 2, kAll));
+        EXPECT_EQ(whole.status.size(), size_t{kAll / 100 + 2});
+        int misses = 0;
+        for (int grid = 1; grid <= 5; ++grid) {
+            for (int row = 1; row < whole.view.SG[static_cast<size_t>(grid - 1)].RowCount();
+                 ++row) {
+                for (int col = 1; col <= 13; ++col) {
+                    const int want =
+                        number(front.Cell(grid, col, row)) + number(back.Cell(grid, col, row));
+                    if (number(whole.Cell(grid, col, row)) != want && ++misses <= 10) {
+                        ADD_FAILURE() << "SG" << grid << " row " << row << " col " << col;
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(misses, 0);
+        EXPECT_EQ(whole.Cell(3, 1, 268), u"66667");  // every third entity a line
+    }
+    // Escape from a poll in the first half, at the half, in the second half:
+    // the cells of the entries before it, counted alone.
+    for (const int32_t holdFrom : {500, 1000, 1500}) {
+        SCOPED_TRACE(holdFrom);
+        EscapeSeam::HoldFromPoll(holdFrom);
+        const Counted stopped(*all);
+        EscapeSeam::HoldFromPoll(-1);
+        const Counted before(*build(0, holdFrom * 100));
+        ASSERT_EQ(stopped.status.size(), static_cast<size_t>(holdFrom) + 3);
+        int misses = 0;
+        for (int grid = 1; grid <= 5; ++grid) {
+            for (int row = 1; row < stopped.view.SG[static_cast<size_t>(grid - 1)].RowCount();
+                 ++row) {
+                for (int col = 1; col <= 13; ++col) {
+                    if (stopped.Cell(grid, col, row) != before.Cell(grid, col, row) &&
+                        ++misses <= 10) {
+                        ADD_FAILURE() << "SG" << grid << " row " << row << " col " << col;
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(misses, 0);
     }
 }
 
