@@ -282,6 +282,26 @@ void WriteHeaders(TCountView& view) {
 
 }  // namespace
 
+struct TStoreCount::Impl {
+    GridCounts counts;
+    int32_t entries = 0;  // order entries counted
+};
+
+TStoreCount::TStoreCount() : impl_(std::make_unique<Impl>()) {}
+TStoreCount::~TStoreCount() = default;
+
+void TStoreCount::Follow(const TJGdata& JG) {
+    const int32_t stored = static_cast<int32_t>(
+        std::min<size_t>(JG.EntNo.size(), static_cast<size_t>(std::max<int32_t>(JG.EntN, 0))));
+    if (stored < impl_->entries) {  // not the store it followed
+        impl_->entries = -1;
+        return;
+    }
+    if (impl_->entries < 0 || stored == impl_->entries) return;
+    impl_->counts.CountEntries(JG, KindLists(JG), impl_->entries, stored);
+    impl_->entries = stored;
+}
+
 int32_t KindColumn(int32_t yn) {
     if (yn < kKindLine || yn > kKindSldG) return 0;
     if (yn <= kKindCircle) return yn;    // line 1, circle 2
@@ -315,7 +335,7 @@ void SetDesignState(TCountView& view) {
     }
 }
 
-void CountElements(const TJGdata& JG, TCountView& view) {
+void CountElements(const TJGdata& JG, TCountView& view, const TStoreCount* counted) {
     if (view.ShowFirstPage) view.ShowFirstPage();
     ShowStatus(view, u"要素数をカウントします");
 
@@ -337,10 +357,12 @@ void CountElements(const TJGdata& JG, TCountView& view) {
     // exactly as one thread would; a second thread counts the second half.
     // Escape in the first half drops the second's counts; in the second,
     // they are dropped too and this thread counts up to the poll that saw it.
-    int32_t half = stored;
+    // Counts made while the store was read are taken as they are.
+    const bool ready = counted != nullptr && counted->impl_->entries == stored;
+    int32_t half = ready ? 0 : stored;
     std::optional<GridCounts> second;
     std::thread helper;
-    if (stored >= kTwoThreadsFrom && std::thread::hardware_concurrency() >= 2) {
+    if (!ready && stored >= kTwoThreadsFrom && std::thread::hardware_concurrency() >= 2) {
         half = stored / 2 / kPollEvery * kPollEvery;
         second.emplace();
         try {
@@ -373,7 +395,13 @@ void CountElements(const TJGdata& JG, TCountView& view) {
         if (first < half) counts.CountEntries(JG, lists, first, std::min(first + kPollEvery, half));
     }
     if (helper.joinable()) helper.join();
-    if (second) {
+    if (ready) {
+        if (stoppedAt < 0) {
+            counts.AddFrom(counted->impl_->counts);
+        } else {
+            counts.CountEntries(JG, lists, 0, stoppedAt);
+        }
+    } else if (second) {
         if (stoppedAt < 0) {
             counts.AddFrom(*second);
         } else if (stoppedAt > half) {

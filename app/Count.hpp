@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -74,9 +75,33 @@ int32_t WidthRow(int32_t wid);
 // writes every title, count, subtotal and total cell. Polls EscapePressed
 // before entries 0, 100, 200, ...; when Escape is down the remaining entries
 // stay uncounted and the totals are made over the partial counts. A large
-// store is counted on two threads, with the same polls and the same cells.
+// store is counted on two threads, with the same polls and the same cells;
+// `counted`, when it followed the reading of this store, spares the pass.
 // A layer group or layer outside 0 .. 15 has no SG1 row: such an entity is
 // left out of SG1 (and so of SG2) but counted in SG3, SG4 and SG5.
-void CountElements(const TJGdata& JG, TCountView& view);
+class TStoreCount;
+void CountElements(const TJGdata& JG, TCountView& view, const TStoreCount* counted = nullptr);
+
+// The counts of a store's entities, made while the store is read: block by
+// block, each block's entities while they are still in the cache, instead of
+// in a pass over the whole store afterwards. When it has followed a store to
+// the end of its reading, CountElements takes its counts for that store, with
+// the same polls and the same cells.
+class TStoreCount {
+  public:
+    TStoreCount();
+    ~TStoreCount();
+    TStoreCount(const TStoreCount&) = delete;
+    TStoreCount& operator=(const TStoreCount&) = delete;
+
+    // Counts the entities stored since the last call (for OpenTempFile's
+    // afterBlock).
+    void Follow(const TJGdata& JG);
+
+  private:
+    friend void CountElements(const TJGdata& JG, TCountView& view, const TStoreCount* counted);
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
 
 }  // namespace jw::app

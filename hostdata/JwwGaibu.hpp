@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -164,8 +165,12 @@ class TJGdata {
     // the file in the store, when it is missing or cannot be read: a failure
     // before the first line leaves the store as it was; a failure part-way
     // returns the store to its created state (DataInit), RGB keeping the
-    // values it had before the call.
-    bool OpenTempFile(const std::u16string& fn);
+    // values it had before the call. `afterBlock`, when given, is called on
+    // the calling thread each time a block of the file has been read into
+    // the store, which then holds whole entities only (a caller can look at
+    // the entities just stored while they are still in the cache).
+    bool OpenTempFile(const std::u16string& fn,
+                      const std::function<void(const TJGdata&)>& afterBlock = {});
 
     // The same reading from bytes in memory, as OpenTempFile does once the
     // file is open: byte-order mark, MojiCode, line splitting, every line.

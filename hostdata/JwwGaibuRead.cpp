@@ -505,8 +505,8 @@ bool TJGdata::ReadTempText(std::string_view bytes, size_t blockBytes) {
     return reader::ReadTempSource(*this, src, blockBytes == 0 ? kBlock : blockBytes);
 }
 
-bool reader::ReadTempSource(TJGdata& d, ByteSource& src, size_t blockBytes,
-                            size_t* peakBufferBytes) {
+bool reader::ReadTempSource(TJGdata& d, ByteSource& src, size_t blockBytes, size_t* peakBufferBytes,
+                            const std::function<void(const TJGdata&)>& afterBlock) {
     d.MojiCode = false;
     BlockFeed feed(src, blockBytes);
     if (!feed.Fill()) return false;  // no line read: the store stays as it was
@@ -534,6 +534,7 @@ bool reader::ReadTempSource(TJGdata& d, ByteSource& src, size_t blockBytes,
             last = feed.Next(cutter, blocks[0]);
             noteFirstStage();
             r.Read(blocks[0]);
+            if (afterBlock) afterBlock(d);
         }
     } else {
         // The first stage fills the slots in turn while the second reads
@@ -627,6 +628,7 @@ bool reader::ReadTempSource(TJGdata& d, ByteSource& src, size_t blockBytes,
                     full[k] = false;
                 }
                 cv.notify_all();
+                if (afterBlock) afterBlock(d);
             }
         } catch (...) {
             stopFirst();
@@ -648,12 +650,13 @@ std::unique_ptr<reader::ByteSource> reader::OpenFileSource(const std::u16string&
     return src;
 }
 
-bool TJGdata::OpenTempFile(const std::u16string& fn) {
+bool TJGdata::OpenTempFile(const std::u16string& fn,
+                           const std::function<void(const TJGdata&)>& afterBlock) {
     MojiCode = false;
     if (!FileThere(fn)) return false;
     const std::unique_ptr<reader::ByteSource> src = reader::OpenFileSource(fn);
     if (!src) return false;
-    return reader::ReadTempSource(*this, *src, kBlock);
+    return reader::ReadTempSource(*this, *src, kBlock, nullptr, afterBlock);
 }
 
 }  // namespace jw

@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -188,9 +189,11 @@ class ByteSource {
 // keeping the values it had before the call.
 // `peakBufferBytes`, when given, receives at least the most bytes that the
 // reader's own buffers (the input block, the blocks cut ahead with their
-// plain lines, the decoded text, the fields) held at once.
+// plain lines, the decoded text, the fields) held at once. `afterBlock`,
+// when given, is called after each block is read into the store.
 bool ReadTempSource(TJGdata& d, ByteSource& src, size_t blockBytes,
-                    size_t* peakBufferBytes = nullptr);
+                    size_t* peakBufferBytes = nullptr,
+                    const std::function<void(const TJGdata&)>& afterBlock = {});
 
 // The file as a byte source; nullptr when it cannot be opened. Reading it
 // fails when it ends before the size it had when it was opened.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -26,11 +28,11 @@ struct Counted {
     std::vector<std::u16string> status;
     int firstPageShown = 0;
 
-    explicit Counted(const TJGdata& JG) {
+    explicit Counted(const TJGdata& JG, const TStoreCount* counted = nullptr) {
         SetDesignState(view);
         view.ShowStatus = [this](std::u16string_view t) { status.emplace_back(t); };
         view.ShowFirstPage = [this] { ++firstPageShown; };
-        CountElements(JG, view);
+        CountElements(JG, view, counted);
     }
     const std::u16string& Cell(int grid, int col, int row) const {
         return view.SG[static_cast<size_t>(grid - 1)].Cells(col, row);
@@ -348,6 +350,68 @@ TEST(CountElements, LargeDrawingCountsAsOnePass) {
             }
         }
         EXPECT_EQ(misses, 0);
+    }
+}
+
+// Counts made block by block while a file is read are those of a pass over
+// the store afterwards, with Escape too; counts of another store are not
+// taken.
+TEST(CountElements, CountsMadeWhileReadingAreThoseOfAPass) {
+    // About 6 MB, so that the reader works in many blocks on two threads;
+    // the attributes change across blocks.
+    const auto path = std::filesystem::temp_directory_path() / "jw_count_follow.txt";
+    {
+        std::ofstream f(path, std::ios::binary);
+        for (int i = 0; i < 130000; ++i) {
+            if (i % 37 == 0) {
+                f << "lg"
+                  << "0123456789abcdef"[i / 37 % 16] << "\nly"
+                  << "0123456789abcdef"[i / 111 % 16] << "\nlc" << 1 + i / 37 % 10 << "\nlt"
+                  << 1 + i / 74 % 9 << "\nlw" << i / 37 % 300 << "\n";
+            }
+            f << " " << i << " 1.5 " << i + 1 << " 2.5\n";
+            if (i % 3 == 0) f << "ci " << i << " 5 " << 1 + i % 40 << "\n";
+            if (i % 5 == 0) f << "pt " << i << " 7\n";
+            if (i % 11 == 0) f << "ch " << i << " 9 1 0 \"t" << i << "\n";
+        }
+    }
+    const std::u16string file = platform::Utf8Decode(path.string());
+    TJGdata JG;
+    TStoreCount counted;
+    ASSERT_TRUE(JG.OpenTempFile(file, [&](const TJGdata& d) { counted.Follow(d); }));
+    ASSERT_GT(JG.EntN, 200000);
+    TJGdata other;
+    ASSERT_TRUE(other.OpenTempFile(file));
+    Add(other, kKindPoint);  // one entity more than the counts followed
+    std::filesystem::remove(path);
+
+    auto sameCells = [](const Counted& a, const Counted& b) {
+        int misses = 0;
+        for (int grid = 1; grid <= 5; ++grid) {
+            for (int row = 1; row < a.view.SG[static_cast<size_t>(grid - 1)].RowCount(); ++row) {
+                for (int col = 1; col <= 13; ++col) {
+                    if (a.Cell(grid, col, row) != b.Cell(grid, col, row) && ++misses <= 10) {
+                        ADD_FAILURE() << "SG" << grid << " row " << row << " col " << col;
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(misses, 0);
+        EXPECT_EQ(a.status, b.status);
+    };
+    for (const int32_t holdFrom : {-1, 700, 2500}) {
+        SCOPED_TRACE(holdFrom);
+        EscapeSeam::HoldFromPoll(holdFrom);
+        const Counted taken(JG, &counted);
+        EscapeSeam::HoldFromPoll(holdFrom);
+        const Counted passed(JG);
+        EscapeSeam::HoldFromPoll(holdFrom);
+        const Counted notTaken(other, &counted);
+        EscapeSeam::HoldFromPoll(holdFrom);
+        const Counted otherPassed(other);
+        EscapeSeam::HoldFromPoll(-1);
+        sameCells(taken, passed);
+        sameCells(notTaken, otherPassed);
     }
 }
 

@@ -130,7 +130,8 @@ int CountAndWrite(const Options& options, std::string& out, std::string& err,
                   std::unique_ptr<TRunData>* keep) {
     auto data = std::make_unique<TRunData>();
     TJGdata& JG = data->JG;
-    if (!JG.OpenTempFile(options.file)) {
+    TStoreCount counted;  // each block's entities, counted as they are read
+    if (!JG.OpenTempFile(options.file, [&](const TJGdata& d) { counted.Follow(d); })) {
         // The name as it was given, bytes that are not UTF-8 included.
         err = "jwcount-cli: cannot read " + platform::FileNameEncode(options.file) + "\n";
         return 2;
@@ -139,7 +140,7 @@ int CountAndWrite(const Options& options, std::string& out, std::string& err,
 
     TCountView& view = data->view;
     SetDesignState(view);
-    CountElements(JG, view);
+    CountElements(JG, view, &counted);
 
     if (options.csv) out += "\xEF\xBB\xBF";
     const int32_t first = options.page == 0 ? 1 : options.page;
