@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -12,6 +10,7 @@
 
 #include "hostdata/EntityKinds.hpp"
 #include "util/MyFunc.hpp"
+#include "util/PageBlock.hpp"
 
 namespace jw::app {
 
@@ -78,13 +77,16 @@ constexpr int32_t kMaxWidth = 30000;
 // that sums and writes pass over the unmarked runs without reading them.
 class Counts {
   public:
-    explicit Counts(int32_t rows)
-        : rows_(rows),
-          n_(static_cast<int32_t*>(
-              std::calloc(static_cast<size_t>(rows) * kKinds, sizeof(int32_t)))),
-          marked_(static_cast<size_t>(rows) / kChunk + 1) {
-        if (n_ == nullptr) throw std::bad_alloc();
+    explicit Counts(int32_t rows) : rows_(rows), marked_(static_cast<size_t>(rows) / kChunk + 1) {
+        // Pages straight from the system, zero until written: from the C
+        // library's heap they might be cleared byte by byte first.
+        n_ = static_cast<int32_t*>(
+            pages::Allocate(static_cast<size_t>(rows) * kKinds * sizeof(int32_t), bytes_));
     }
+    ~Counts() { pages::Free(n_, bytes_); }
+    Counts(const Counts&) = delete;
+    Counts& operator=(const Counts&) = delete;
+
     void Add(int32_t row, int32_t col) {
         ++n_[static_cast<size_t>(row) * kKinds + static_cast<size_t>(col - 1)];
         marked_[static_cast<size_t>(row) / kChunk] = 1;
@@ -111,7 +113,7 @@ class Counts {
             const int32_t first = static_cast<int32_t>(chunk) * kChunk;
             const int32_t end = std::min(first + kChunk, rows_);
             for (int32_t r = first; r < end; ++r) {
-                const int32_t* from = o.n_.get() + static_cast<size_t>(r) * kKinds;
+                const int32_t* from = o.n_ + static_cast<size_t>(r) * kKinds;
                 int32_t* to = Row(r);
                 for (int32_t c = 0; c < kKinds; ++c) to[c] += from[c];
             }
@@ -144,7 +146,7 @@ class Counts {
   private:
     static constexpr int32_t kChunk = 64;
 
-    int32_t* Row(int32_t r) { return n_.get() + static_cast<size_t>(r) * kKinds; }
+    int32_t* Row(int32_t r) { return n_ + static_cast<size_t>(r) * kKinds; }
 
     // Calls f(r) for each r in [first, end) whose run is marked.
     template <typename F>
@@ -158,11 +160,9 @@ class Counts {
         }
     }
 
-    struct Free {
-        void operator()(int32_t* p) const { std::free(p); }
-    };
     int32_t rows_;
-    std::unique_ptr<int32_t[], Free> n_;
+    int32_t* n_ = nullptr;
+    size_t bytes_ = 0;             // of the block at n_
     std::vector<uint8_t> marked_;  // per run of kChunk rows: 1 once a count lands in it
 };
 
