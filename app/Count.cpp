@@ -78,10 +78,10 @@ constexpr int32_t kMaxWidth = 30000;
 class Counts {
   public:
     explicit Counts(int32_t rows) : rows_(rows), marked_(static_cast<size_t>(rows) / kChunk + 1) {
-        // Pages straight from the system, zero until written: from the C
-        // library's heap they might be cleared byte by byte first.
+        // Small pages straight from the system, zero until written: from
+        // the C library's heap they might be cleared byte by byte first.
         n_ = static_cast<int32_t*>(
-            pages::Allocate(static_cast<size_t>(rows) * kKinds * sizeof(int32_t), bytes_));
+            pages::Allocate(static_cast<size_t>(rows) * kKinds * sizeof(int32_t), bytes_, true));
     }
     ~Counts() { pages::Free(n_, bytes_); }
     Counts(const Counts&) = delete;

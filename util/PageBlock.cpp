@@ -104,13 +104,13 @@ void AdviseHuge(void* p, size_t bytes) {
 
 }  // namespace
 
-void* Allocate(size_t bytes, size_t& got) {
+void* Allocate(size_t bytes, size_t& got, bool sparse) {
     got = 0;
     if (bytes == 0) return nullptr;
     CheckLimit(bytes);
-    const size_t size = BlockSize(bytes);
+    const size_t size = sparse ? RoundUp(bytes, PageSize()) : BlockSize(bytes);
     void* p = nullptr;
-    if (size >= kHugeFrom) {
+    if (size >= kHugeFrom && !sparse) {
         p = ReserveAligned(size);
         if (mprotect(p, size, PROT_READ | PROT_WRITE) != 0) {
             munmap(p, size);
@@ -282,7 +282,7 @@ void PrefaultHeap() noexcept {
 
 #else
 
-void* Allocate(size_t bytes, size_t& got) {
+void* Allocate(size_t bytes, size_t& got, bool) {
     got = 0;
     if (bytes == 0) return nullptr;
     CheckLimit(bytes);

@@ -11,8 +11,10 @@
 namespace jw::pages {
 
 // A block of at least `bytes` bytes (0 gives nullptr), all zero; its usable
-// size, a multiple of the page size, in `got`. Throws std::bad_alloc.
-void* Allocate(size_t bytes, size_t& got);
+// size, a multiple of the page size, in `got`. Throws std::bad_alloc. With
+// `sparse`, the block keeps small pages whatever its size, for contents
+// that are written here and there: only the pages written are used.
+void* Allocate(size_t bytes, size_t& got, bool sparse = false);
 
 // Grows block `p` of usable size `size` to at least `bytes` bytes, keeping
 // its first `keep` bytes as they are, bit for bit (so only for trivially
