@@ -357,7 +357,8 @@ void CountElements(const TJGdata& JG, TCountView& view, const TStoreCount* count
     // exactly as one thread would; a second thread counts the second half.
     // Escape in the first half drops the second's counts; in the second,
     // they are dropped too and this thread counts up to the poll that saw it.
-    // Counts made while the store was read are taken as they are.
+    // Counts made while this store was read stand for both halves, and are
+    // dropped likewise.
     const bool ready = counted != nullptr && counted->impl_->entries == stored;
     int32_t half = ready ? 0 : stored;
     std::optional<GridCounts> second;

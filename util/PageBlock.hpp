@@ -28,6 +28,8 @@ void* Allocate(size_t bytes, size_t& got, bool sparse = false);
 // to Free). A block that grows within it grows in place: nothing moves,
 // so no other thread's view of the memory must be flushed. A block from
 // 16 KiB on made here holds several times its size, and at least 64 MiB.
+// The one exception: a block that reaches 1 MiB from below moves once (its
+// few small pages copied) to a fresh room whose first huge page is whole.
 void* Grow(void* p, size_t size, size_t keep, size_t bytes, size_t& got, size_t* room = nullptr);
 
 // Makes the pages of p[0, bytes) inside a block present at once, as the
@@ -76,7 +78,8 @@ void PrefaultAhead(void* p, size_t bytes) noexcept;
 
 // Grows block `p` of usable size `size` to at least `bytes` bytes in place,
 // within the `room` it holds (Grow), and returns true with its new usable
-// size in `got`; returns false, changing nothing, when it has not the room.
+// size in `got`; returns false, changing nothing, when it has not the room
+// or is to move for whole huge pages (Grow).
 // Its contents stay where they are.
 bool Extend(void* p, size_t size, size_t bytes, size_t& got, size_t room);
 
