@@ -200,7 +200,6 @@ void reader::BlockCutter::ReadLinesAhead(Block& b, const char* s, size_t n) {
     constexpr size_t kMost = 32;  // numbers in a keyword line read ahead
     double v[kMost];
     const bool crAtStart = crBefore_;  // the last block ended with a CR
-    PlainEnds<char> ends;
     size_t i = FirstLine(s, n, crBefore_);
     size_t line = 0;
     // What is kept of the lines takes at most one byte for each byte of the
@@ -221,8 +220,7 @@ void reader::BlockCutter::ReadLinesAhead(Block& b, const char* s, size_t n) {
             const bool maybePlain =
                 c0 == ' ' || c0 == '-' || c0 == '+' || static_cast<unsigned>(c0 - '0') < 10u;
             Block::Plain plain;
-            if (!full && maybePlain &&
-                (e = ReadPlainLine(s, i, n, plain.v, &ends)) != LineFields::npos) {
+            if (!full && maybePlain && (e = ReadPlainLine(s, i, n, plain.v)) != LineFields::npos) {
                 full = room < sizeof plain;
                 // Its text left out, a CR before it and its LF would make
                 // one line end: such a line is left to the rules.

@@ -15,6 +15,10 @@
 
 #include "util/MyFunc.hpp"
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
 namespace jw::reader {
 
 namespace detail {
@@ -102,6 +106,67 @@ size_t PlainNumber(const Ch* s, size_t k, size_t n, double& v) {
     return k;
 }
 
+#if defined(__SSE2__) || defined(_M_X64)
+// PlainNumber on bytes, the same index and value, without a branch on the
+// number's digits in the common case: the digits and the point are found
+// with one compare over 32 bytes, and up to 16 digits are converted at once
+// from the 16 bytes that end the number, those before the point moved up by
+// one over it. Reads up to 33 bytes after s[k] and 17 before the number's
+// end, so it leaves numbers near either end of s[0, n) to the loop.
+inline size_t PlainNumber(const char* s, size_t k, size_t n, double& v) {
+    static constexpr double kPow10[] = {1e0, 1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7, 1e8,
+                                        1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16};
+    constexpr size_t npos = static_cast<size_t>(-1);
+    if (k < 17 || n - k < 34) return PlainNumber<char>(s, k, n, v);
+    const char c0 = s[k];
+    const bool negative = c0 == '-';
+    const size_t j = k + static_cast<size_t>(negative || c0 == '+');
+    // Digit bytes are those that '0' .. '9' become -128 .. -119.
+    const __m128i bias = _mm_set1_epi8(static_cast<char>(128 - '0'));
+    const __m128i below = _mm_set1_epi8(-128 + 10);
+    auto digitBits = [&](const char* p) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        return static_cast<uint64_t>(
+            static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmplt_epi8(_mm_add_epi8(x, bias), below))));
+    };
+    const uint64_t isDigit = digitBits(s + j) | digitBits(s + j + 16) << 16;
+    const unsigned whole = static_cast<unsigned>(std::countr_one(isDigit));  // at most 32
+    const bool point = s[j + whole] == '.';
+    const unsigned frac =
+        point ? static_cast<unsigned>(std::countr_one(isDigit >> (whole + 1))) : 0;
+    const unsigned digits = whole + frac;
+    if (whole == 0 || (point && frac == 0)) return npos;
+    if (digits > 16) return PlainNumber<char>(s, k, n, v);
+    const size_t end = j + whole + (point ? 1 + frac : 0);
+    // Byte t of `r` is the digit of weight 10^(15 - t), the bytes before
+    // the number's first digit being made 0.
+    const __m128i at = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + end - 16));
+    const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + end - 17));
+    const __m128i index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const int pointAt = point ? 15 - static_cast<int>(frac) : -1;
+    const __m128i after = _mm_cmpgt_epi8(index, _mm_set1_epi8(static_cast<char>(pointAt)));
+    const __m128i used =
+        _mm_cmpgt_epi8(index, _mm_set1_epi8(static_cast<char>(15 - static_cast<int>(digits))));
+    const __m128i r = _mm_or_si128(_mm_and_si128(after, at), _mm_andnot_si128(after, before));
+    const __m128i d = _mm_and_si128(_mm_sub_epi8(r, _mm_set1_epi8('0')), used);
+    // Pairs, fours and eights of digits: two 8-digit halves.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i by10 = _mm_setr_epi16(10, 1, 10, 1, 10, 1, 10, 1);
+    const __m128i twos = _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(d, zero), by10),
+                                         _mm_madd_epi16(_mm_unpackhi_epi8(d, zero), by10));
+    const __m128i fours = _mm_madd_epi16(twos, _mm_setr_epi16(100, 1, 100, 1, 100, 1, 100, 1));
+    const __m128i eights = _mm_madd_epi16(_mm_packs_epi32(fours, fours),
+                                          _mm_setr_epi16(10000, 1, 10000, 1, 10000, 1, 10000, 1));
+    const auto high = static_cast<uint32_t>(_mm_cvtsi128_si32(eights));
+    const auto low = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(eights, 4)));
+    const uint64_t m = uint64_t{high} * 100000000u + low;
+    if (m > (uint64_t{1} << 53)) return npos;
+    const double x = static_cast<double>(m) / kPow10[frac];
+    v = negative ? -x : x;
+    return end;
+}
+#endif
+
 }  // namespace detail
 
 // Reads the line at s[i] when it is a plain line of four plain numbers
@@ -110,47 +175,16 @@ size_t PlainNumber(const Ch* s, size_t k, size_t n, double& v) {
 // has four fields and its first field starts with no keyword's letter, so
 // the rules take it as a plain line, whose numbers are these. Returns the
 // index of the line end, or npos (size_t(-1)) for any other line.
-//
-// `ends`, when given, holds the text and the values of the last two numbers
-// of the plain line read before, within the same text: the segments of a
-// polyline share their ends, so the first two numbers of a line are often
-// those, and the same text is the same number. It is updated.
 template <class Ch>
-struct PlainEnds {
-    const Ch* text[2] = {};
-    size_t length[2] = {};
-    double v[2] = {};
-};
-
-template <class Ch>
-size_t ReadPlainLine(const Ch* s, size_t i, size_t n, double (&v)[4],
-                     PlainEnds<Ch>* ends = nullptr) {
+size_t ReadPlainLine(const Ch* s, size_t i, size_t n, double (&v)[4]) {
     constexpr size_t npos = static_cast<size_t>(-1);
     size_t k = i;
-    size_t start[4], stop[4];
     for (int f = 0; f < 4; ++f) {
         while (k < n && s[k] == Ch(' ')) ++k;
-        start[f] = k;
-        const size_t len = f < 2 && ends != nullptr ? ends->length[f] : 0;
-        if (len > 0 && len < n - k && s[k + len] == Ch(' ') &&
-            std::memcmp(s + k, ends->text[f], len * sizeof(Ch)) == 0) {
-            v[f] = ends->v[f];
-            k += len;
-        } else {
-            k = detail::PlainNumber(s, k, n, v[f]);
-        }
+        k = detail::PlainNumber(s, k, n, v[f]);
         if (k == npos || k == n) return npos;
-        stop[f] = k;
         const Ch c = s[k];
         if (f < 3 ? c != Ch(' ') : (c != Ch('\n') && c != Ch('\r'))) return npos;
-    }
-    if (ends != nullptr) {
-        ends->text[0] = s + start[2];
-        ends->length[0] = stop[2] - start[2];
-        ends->text[1] = s + start[3];
-        ends->length[1] = stop[3] - start[3];
-        ends->v[0] = v[2];
-        ends->v[1] = v[3];
     }
     return k;
 }
