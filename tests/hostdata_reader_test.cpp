@@ -477,6 +477,16 @@ TEST(ReaderRules, PlainLinesThatShareTheirEnds) {
     }
 }
 
+// A keyword field of any length is read whole, also where it is too long
+// for what the reader keeps of a line it reads ahead.
+TEST(ReaderRules, LongKeywordFieldIsReadWhole) {
+    for (const size_t zeros : {size_t{65530}, size_t{65533}, size_t{70000}}) {
+        const Store d = Read("lc" + std::string(zeros, '0') + "5 1\n 0 0 10 10\n");
+        ASSERT_EQ(d->EntLineN, 1);
+        EXPECT_EQ(d->EntLine[0].att.Col, 5) << zeros;
+    }
+}
+
 // The reader's numbers are exactly TextToFloat's, bit for bit, in every form.
 TEST(ReaderRules, RealsAreExactlyTextToFloat) {
     std::vector<std::string> nums = {
@@ -543,10 +553,14 @@ TEST(ReaderTokenizer, QuotesSeparatorsAndControlCharacters) {
         {"ch 1 2 3 4 \"", u""},
         {"ch 1 2 3 4 \"\xE6\x96\x87\xE5\xAD\x97 \xEF\xBD\xB1", u"文字 ｱ"},
     };
-    for (const TokenCase& c : cases) {
-        Store d = Read(std::string(c.line) + "\n");
-        ASSERT_EQ(d->EntTextN, 1) << c.line;
-        EXPECT_EQ(d->EntText[0].st, c.st) << c.line;
+    // Alone, a line is split as it lies; after a long line of spaces, which
+    // gives the block room for it, it is read ahead.
+    for (const std::string& before : {std::string(), std::string(400, ' ') + "\n"}) {
+        for (const TokenCase& c : cases) {
+            Store d = Read(before + c.line + "\n");
+            ASSERT_EQ(d->EntTextN, 1) << c.line;
+            EXPECT_EQ(d->EntText[0].st, c.st) << c.line;
+        }
     }
     // "=" switches splitting off: the line is one field.
     Store e = Read("ci=1 0 0 5\nBL 1 2 a b\n");
