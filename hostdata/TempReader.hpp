@@ -43,15 +43,12 @@ struct Block {
     // end: a first field of `first` printable ASCII characters and
     // `count` - 1 plain numbers, each after one or more spaces, the last
     // right before the line end; the numbers are values[value, value +
-    // count - 1). A `quoted` line has `units` code units up to a quote
-    // after its numbers, and `count` - 2 numbers: its last field is the
-    // rest of the line after the quote.
+    // count - 1).
     struct Numbers {
         uint32_t line = 0;
         uint32_t units = 0;
         uint32_t value = 0;
-        uint8_t count = 0;
-        bool quoted = false;
+        uint16_t count = 0;
         uint16_t first = 0;
     };
     GrowArray<char> bytes;

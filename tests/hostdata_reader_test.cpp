@@ -553,14 +553,10 @@ TEST(ReaderTokenizer, QuotesSeparatorsAndControlCharacters) {
         {"ch 1 2 3 4 \"", u""},
         {"ch 1 2 3 4 \"\xE6\x96\x87\xE5\xAD\x97 \xEF\xBD\xB1", u"文字 ｱ"},
     };
-    // Alone, a line is split as it lies; after a long line of spaces, which
-    // gives the block room for it, it is read ahead.
-    for (const std::string& before : {std::string(), std::string(400, ' ') + "\n"}) {
-        for (const TokenCase& c : cases) {
-            Store d = Read(before + c.line + "\n");
-            ASSERT_EQ(d->EntTextN, 1) << c.line;
-            EXPECT_EQ(d->EntText[0].st, c.st) << c.line;
-        }
+    for (const TokenCase& c : cases) {
+        Store d = Read(std::string(c.line) + "\n");
+        ASSERT_EQ(d->EntTextN, 1) << c.line;
+        EXPECT_EQ(d->EntText[0].st, c.st) << c.line;
     }
     // "=" switches splitting off: the line is one field.
     Store e = Read("ci=1 0 0 5\nBL 1 2 a b\n");
