@@ -128,9 +128,21 @@ size_t NextControl(const char16_t* s, size_t i, size_t n) {
 
 }  // namespace
 
+size_t LineFields::PreparedQuoted(const char16_t* s, size_t i, size_t quote, size_t n, size_t first,
+                                  size_t count, const double* v) {
+    const size_t e = NextControl(s, quote + 1, n);
+    if (e == n || (s[e] != u'\n' && s[e] != u'\r')) return npos;
+    Prepared(s, i, e, first, count, v);
+    text_ = count - 1;
+    begin_[text_] = quote + 1;
+    end_[text_] = e;
+    return e;
+}
+
 size_t LineFields::SplitInPlace(const char16_t* s, size_t i, size_t n) {
     pre_ = nullptr;
     rest_ = npos;
+    text_ = npos;
     size_t cur = 0;
     size_t start = npos;  // where the current field's text begins; npos while it is empty
     for (;;) {

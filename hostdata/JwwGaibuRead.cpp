@@ -206,7 +206,10 @@ void reader::BlockCutter::ReadLinesAhead(Block& b, const char* s, size_t n) {
     // block (and a 32-bit number counts its lines and numbers).
     size_t room = std::min<size_t>(n, UINT32_MAX);
     bool full = false;
+    // Lines from here on are left to the second stage.
+    const size_t share = level_ < 0 ? n / 8 * static_cast<size_t>(8 + std::max(level_, -7)) : n;
     while (i < n) {
+        if (i >= share) full = true;
         size_t e;
         if (open_) {  // the rest of a line begun in an earlier block
             e = lineEnd(i);
@@ -234,30 +237,31 @@ void reader::BlockCutter::ReadLinesAhead(Block& b, const char* s, size_t n) {
                     room -= sizeof plain;
                 }
             } else {
-                // Only a line of printable ASCII up to its CR or LF can be a
+                // Only a line of printable ASCII up to its CR or LF, or up
+                // to a quote whose field ends at a CR or LF, can be a
                 // keyword line of numbers.
                 const size_t odd = NextOddByte(s, i, n);
-                if (odd == n || (s[odd] != '\n' && s[odd] != '\r')) {
-                    e = odd == n || s[odd] == 0 ? odd : lineEnd(odd);
-                } else {
-                    e = odd;
-                    size_t first = 0, count = 0;
-                    // The length of the first field must fit its record.
-                    if (!full && ReadNumberLine(s, i, n, printable, first, v, kMost, count) == e &&
-                        first <= UINT16_MAX) {
-                        const size_t need = sizeof(Block::Numbers) + count * sizeof(double);
-                        full = room < need;
-                        if (!full) {
-                            Block::Numbers r;
-                            r.line = static_cast<uint32_t>(line);
-                            r.units = static_cast<uint32_t>(e - i);
-                            r.value = static_cast<uint32_t>(b.values.size());
-                            r.count = static_cast<uint16_t>(count + 1);
-                            r.first = static_cast<uint16_t>(first);
-                            b.numbers.push_back(r);
-                            for (size_t k = 0; k < count; ++k) b.values.push_back(v[k]);
-                            room -= need;
-                        }
+                const bool atEnd = odd < n && (s[odd] == '\n' || s[odd] == '\r');
+                e = atEnd || odd == n || s[odd] == 0 ? odd : lineEnd(odd);
+                const bool quoted = level_ > 0 && odd < n && s[odd] == '"' && e < n && s[e] != 0;
+                size_t first = 0, count = 0;
+                // The length of the first field must fit its record.
+                if (!full && (atEnd || quoted) &&
+                    ReadNumberLine(s, i, n, printable, first, v, kMost, count, quoted) == odd &&
+                    first <= UINT16_MAX) {
+                    const size_t need = sizeof(Block::Numbers) + count * sizeof(double);
+                    full = room < need;
+                    if (!full) {
+                        Block::Numbers r;
+                        r.line = static_cast<uint32_t>(line);
+                        r.units = static_cast<uint32_t>(odd - i);
+                        r.value = static_cast<uint32_t>(b.values.size());
+                        r.count = static_cast<uint8_t>(count + 1 + (quoted ? 1 : 0));
+                        r.quoted = quoted;
+                        r.first = static_cast<uint16_t>(first);
+                        b.numbers.push_back(r);
+                        for (size_t k = 0; k < count; ++k) b.values.push_back(v[k]);
+                        room -= need;
                     }
                 }
             }
@@ -308,11 +312,17 @@ void TempFileReader::Lines(const char16_t* s, size_t n, bool end) {
                 } else if (nextNumbers_ < block_->numbers.size() &&
                            block_->numbers[nextNumbers_].line == line) {
                     const reader::Block::Numbers& r = block_->numbers[nextNumbers_++];
-                    const size_t e = i + r.units;
-                    if (e < n && (s[e] == u'\n' || s[e] == u'\r')) {
-                        fields_.Prepared(s, i, e, r.first, r.count,
-                                         block_->values.data() + r.value);
-                        i = PastLineEnd(s, e, n);
+                    const double* values = block_->values.data() + r.value;
+                    const size_t e = i + r.units;  // its line end, or its quote
+                    size_t lineEnd = reader::LineFields::npos;
+                    if (!r.quoted && e < n && (s[e] == u'\n' || s[e] == u'\r')) {
+                        fields_.Prepared(s, i, e, r.first, r.count, values);
+                        lineEnd = e;
+                    } else if (r.quoted && e < n && s[e] == u'"') {
+                        lineEnd = fields_.PreparedQuoted(s, i, e, n, r.first, r.count, values);
+                    }
+                    if (lineEnd != reader::LineFields::npos) {
+                        i = PastLineEnd(s, lineEnd, n);
                         Apply();
                         continue;
                     }
@@ -564,7 +574,19 @@ bool reader::ReadTempSource(TJGdata& d, ByteSource& src, size_t blockBytes, size
             try {
                 bool more = true;
                 bool started = false;
+                int level = 0;
                 for (size_t k = 0; more; k = (k + 1) % kSlots) {
+                    // The stages share the lines as they keep up: when
+                    // every slot is still full, the second stage is the
+                    // slower, and the first reads more ahead; when only
+                    // the block just cut is, the second will soon wait,
+                    // and the first leaves it more.
+                    if (full[k].load(std::memory_order_acquire)) {
+                        level = std::min(level + 1, 1);
+                    } else if (!full[(k + 1) % kSlots].load(std::memory_order_acquire)) {
+                        level = std::max(level - 1, -3);
+                    }
+                    cutter.ReadAheadLevel(level);
                     // Waits for the slot, making pages present meanwhile.
                     for (;;) {
                         SpinWhile([&] {

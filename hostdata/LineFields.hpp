@@ -196,10 +196,12 @@ size_t ReadPlainLine(const Ch* s, size_t i, size_t n, double (&v)[4]) {
 // before the line end (CR or LF). Split, such a line has exactly those
 // fields. Returns the index of the line end, with the length of the first
 // field in `first` and the numbers in v[0, count); npos (size_t(-1)) for
-// any other line.
+// any other line. With `quoted`, the numbers may instead be followed by
+// one or more spaces and a quote, which starts a last field of the rest of
+// the line: the index of the quote is returned then.
 template <class Ch, class Printable>
 size_t ReadNumberLine(const Ch* s, size_t i, size_t n, Printable printable, size_t& first,
-                      double* v, size_t most, size_t& count) {
+                      double* v, size_t most, size_t& count, bool quoted = false) {
     constexpr size_t npos = static_cast<size_t>(-1);
     size_t k = i;
     while (k < n && printable(s[k])) ++k;
@@ -209,8 +211,10 @@ size_t ReadNumberLine(const Ch* s, size_t i, size_t n, Printable printable, size
     for (;;) {
         if (k == n) return npos;
         if (s[k] == Ch('\n') || s[k] == Ch('\r')) return k;
-        if (s[k] != Ch(' ') || count == most) return npos;
+        if (s[k] != Ch(' ')) return npos;
         while (k < n && s[k] == Ch(' ')) ++k;
+        if (quoted && k < n && s[k] == Ch('"')) return k;
+        if (count == most) return npos;
         k = detail::PlainNumber(s, k, n, v[count++]);
         if (k == npos) return npos;
     }
@@ -233,6 +237,7 @@ class LineFields {
     void Begin() {
         pre_ = nullptr;
         rest_ = npos;
+        text_ = npos;
         o_ = 0;
         cur_ = 0;
         begin_[0] = 0;
@@ -287,18 +292,27 @@ class LineFields {
         n_ = count;
         pre_ = v;
         rest_ = count > 1 ? e : npos;
+        text_ = npos;
     }
+    // Takes the line at s[i] read ahead with a quote (ReadNumberLine's
+    // `quoted`) at s[quote]: as Prepared, the plain numbers being fields 1
+    // to count - 2 and the rest of the line after the quote field count - 1.
+    // Returns the index of the line end, or npos, having set nothing, when
+    // the rest holds a control character other than a CR or LF ending it
+    // within s[0, n): such a line is for SplitInPlace.
+    size_t PreparedQuoted(const char16_t* s, size_t i, size_t quote, size_t n, size_t first,
+                          size_t count, const double* v);
 
     // The number of fields n: the index of the last field plus one.
     size_t Count() const { return n_; }
     std::u16string_view F(size_t k) const {
         if (k >= n_) return std::u16string_view();
-        if (k > 0 && rest_ != npos) SplitRest();
+        if (k > 0 && k != text_ && rest_ != npos) SplitRest();
         return std::u16string_view(base_ + begin_[k], end_[k] - begin_[k]);
     }
     // Real k and integer k: 0 when the field is not entirely a valid number.
     double Real(size_t k) const {
-        if (pre_ != nullptr && k > 0 && k < n_) return pre_[k - 1];
+        if (pre_ != nullptr && k > 0 && k < n_ && k != text_) return pre_[k - 1];
         return FastReal(F(k));
     }
     int32_t Int(size_t k) const { return TextToInt(F(k)); }
@@ -325,8 +339,10 @@ class LineFields {
     void SplitRest() const {
         auto* self = const_cast<LineFields*>(this);  // never a const object
         const double* pre = pre_;
+        const size_t text = text_;
         self->SplitInPlace(base_, begin_[0], rest_ + 1);
         self->pre_ = pre;
+        self->text_ = text;
     }
 
     std::unique_ptr<char16_t[], Free> buf_;
@@ -340,6 +356,7 @@ class LineFields {
     size_t n_ = 0;
     const double* pre_ = nullptr;  // the numbers of a line taken by Prepared
     size_t rest_ = npos;           // its line end while its fields 1 on are not split
+    size_t text_ = npos;           // its field after a quote, which is not a number
 };
 
 }  // namespace jw::reader

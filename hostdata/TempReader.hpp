@@ -43,12 +43,15 @@ struct Block {
     // end: a first field of `first` printable ASCII characters and
     // `count` - 1 plain numbers, each after one or more spaces, the last
     // right before the line end; the numbers are values[value, value +
-    // count - 1).
+    // count - 1). A `quoted` line has `units` code units up to a quote
+    // after its numbers, and `count` - 2 numbers: its last field is the
+    // rest of the line after the quote.
     struct Numbers {
         uint32_t line = 0;
         uint32_t units = 0;
         uint32_t value = 0;
-        uint16_t count = 0;
+        uint8_t count = 0;
+        bool quoted = false;
         uint16_t first = 0;
     };
     GrowArray<char> bytes;
@@ -80,6 +83,12 @@ class BlockCutter {
     // When `last` is true everything is taken. A NUL ends the text.
     size_t Cut(Block& b, const char* p, size_t len, bool last);
     bool Stopped() const { return stopped_; }
+    // How much of the blocks cut from now on is read ahead; the store is the
+    // same at every level. From 1: also the lines of text (numbers, then a
+    // quote). 0: the plain lines and the keyword lines of numbers. Below 0:
+    // those in the first (8 + level) eighths of the block only, the rest
+    // being left to the second stage.
+    void ReadAheadLevel(int level) { level_ = level; }
 
   private:
     // Copies p[0, n) into the block, reading its lines ahead.
@@ -88,6 +97,7 @@ class BlockCutter {
     TextDecoder dec_;          // for where blocks may be cut
     bool plainAhead_ = false;  // plain lines are bytes that decode to themselves
     bool same_[128] = {};      // which ASCII bytes decode to themselves
+    int level_ = 1;
     bool stopped_ = false;
     bool open_ = false;      // the last block ended inside a line
     bool crBefore_ = false;  // the last block ended with a CR

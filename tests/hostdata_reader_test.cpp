@@ -553,10 +553,14 @@ TEST(ReaderTokenizer, QuotesSeparatorsAndControlCharacters) {
         {"ch 1 2 3 4 \"", u""},
         {"ch 1 2 3 4 \"\xE6\x96\x87\xE5\xAD\x97 \xEF\xBD\xB1", u"文字 ｱ"},
     };
-    for (const TokenCase& c : cases) {
-        Store d = Read(std::string(c.line) + "\n");
-        ASSERT_EQ(d->EntTextN, 1) << c.line;
-        EXPECT_EQ(d->EntText[0].st, c.st) << c.line;
+    // Alone, a line is split as it lies; after a long line of spaces, which
+    // gives the block room for it, it is read ahead.
+    for (const std::string& before : {std::string(), std::string(400, ' ') + "\n"}) {
+        for (const TokenCase& c : cases) {
+            Store d = Read(before + c.line + "\n");
+            ASSERT_EQ(d->EntTextN, 1) << c.line;
+            EXPECT_EQ(d->EntText[0].st, c.st) << c.line;
+        }
     }
     // "=" switches splitting off: the line is one field.
     Store e = Read("ci=1 0 0 5\nBL 1 2 a b\n");
@@ -758,6 +762,44 @@ TEST(ReaderEncoding, BlockCutsChangeNothing) {
             TJGdata pieces;
             pieces.ReadTempText(v, block);
             EXPECT_EQ(Digest(pieces), Digest(whole)) << "block " << block;
+        }
+    }
+}
+
+// However much of each block the first stage reads ahead, and whichever
+// lines it leaves to the second, the store is the same.
+TEST(ReaderEncoding, EveryReadAheadLevelGivesTheSameStore) {
+    std::string body;
+    for (int k = 0; k < 40; ++k)
+        body +=
+            "lc" + std::to_string(k % 9) + "\npl\n 0 0 1.5 -2\n1.5 -2 " + std::to_string(k) +
+            " 7\r\n#\nch 1 2 3 0 \"テキスト" + std::to_string(k) +
+            "\nci 0 0 5 0 90 1 0\ncs 1 1 1 0 \"a\tb\nBL 1 2 名前\nsl 0 0 5 0 5 5 0 5\r 3 3 4 4\n";
+    const std::string variants[] = {kBom + body, platform::AnsiEncode(platform::Utf8Decode(body))};
+    for (const std::string& v : variants) {
+        TJGdata whole;
+        whole.ReadTempText(v);
+        ASSERT_EQ(whole.EntTextN, 80);
+        const ByteOrderMark bom = DetectBom(v);
+        for (const size_t block : {size_t{300}, size_t{4096}}) {
+            for (int level = -3; level <= 1; ++level) {
+                TJGdata d;
+                d.MojiCode = bom.encoding == TextEncoding::Utf8;
+                reader::BlockCutter cutter;
+                cutter.SetEncoding(bom.encoding);
+                cutter.ReadAheadLevel(level);
+                TempFileReader r(d);
+                r.SetEncoding(bom.encoding);
+                reader::Block b;
+                for (size_t at = bom.length; at < v.size();) {
+                    const size_t len = std::min(block, v.size() - at);
+                    const size_t took = cutter.Cut(b, v.data() + at, len, at + len == v.size());
+                    ASSERT_GT(took, 0u);
+                    r.Read(b);
+                    at += took;
+                }
+                EXPECT_EQ(Digest(d), Digest(whole)) << "block " << block << ", level " << level;
+            }
         }
     }
 }
