@@ -195,8 +195,10 @@ size_t TextDecoder::MidLineCut(const char* p, size_t len) const {
     return 0;
 }
 
+// Grows by a quarter: the blocks' text varies in length as more or less of
+// them is read ahead, and doubling would take a huge page more than needed.
 void TextDecoder::Reserve(size_t units) {
-    if (out_.size() < units) out_.resize(std::max(units, out_.size() * 2));
+    if (out_.size() < units) out_.resize(std::max(units, out_.size() + out_.size() / 4));
 }
 
 size_t TextDecoder::Decode(const unsigned char* p, size_t len) {
