@@ -87,7 +87,7 @@ class BlockCutter {
     // same at every level. From 1: also the lines of text (numbers, then a
     // quote). 0: the plain lines and the keyword lines of numbers. Below 0:
     // those in the first (8 + level) eighths of the block only, the rest
-    // being left to the second stage.
+    // being left to the second stage. At first: 1.
     void ReadAheadLevel(int level) { level_ = level; }
 
   private:
