@@ -67,6 +67,11 @@ inline int32_t FourDigits(const char* p) {
     return static_cast<int32_t>(d);
 }
 
+// The powers of ten that are exact doubles.
+inline constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 // A number in the plain form at s[k]: an optional sign, digits, and
 // optionally "." and digits; at most 19 digits, at most 22 of them after the
 // point, forming an integer m <= 2^53. Then m and 10^f are exact doubles and
@@ -75,9 +80,6 @@ inline int32_t FourDigits(const char* p) {
 // the number and its value in `v`, or npos (size_t(-1)) for any other form.
 template <class Ch>
 size_t PlainNumber(const Ch* s, size_t k, size_t n, double& v) {
-    static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     constexpr size_t npos = static_cast<size_t>(-1);
     bool negative = false;
     if (k < n && (s[k] == Ch('-') || s[k] == Ch('+'))) negative = s[k++] == Ch('-');
@@ -114,8 +116,6 @@ size_t PlainNumber(const Ch* s, size_t k, size_t n, double& v) {
 // one over it. Reads up to 33 bytes after s[k] and 17 before the number's
 // end, so it leaves numbers near either end of s[0, n) to the loop.
 inline size_t PlainNumber(const char* s, size_t k, size_t n, double& v) {
-    static constexpr double kPow10[] = {1e0, 1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7, 1e8,
-                                        1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16};
     constexpr size_t npos = static_cast<size_t>(-1);
     if (k < 17 || n - k < 34) return PlainNumber<char>(s, k, n, v);
     const char c0 = s[k];
