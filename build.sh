@@ -93,6 +93,10 @@ cmd_test() {
   log "native tests"
   (cd build/native && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --output-on-failure --no-tests=error -j "$JOBS")
+  log "ThreadSanitizer build (the reader's and the count's threads)"
+  configure_build tsan
+  log "tests under ThreadSanitizer"
+  (cd build/tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure --no-tests=error -j "$JOBS")
   log "windows build (MinGW-w64)"
   configure_build windows
   log "windows tests under Wine"

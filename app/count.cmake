@@ -16,7 +16,7 @@ if(MINGW)
   # A console program with a wide entry point (wmain).
   target_compile_options(jwcount-cli PRIVATE -municode)
   target_link_options(jwcount-cli PRIVATE -municode)
-elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT JW_SANITIZE)
+elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT JW_SANITIZE AND NOT JW_TSAN)
   # Self-contained as on Windows: finding and binding the shared C++ library
   # at each start costs a run on a small file more than its whole count.
   target_link_options(jwcount-cli PRIVATE -static)

@@ -8,6 +8,7 @@
 
 #include "hostdata/EntityKinds.hpp"
 #include "hostdata/JwwGaibu.hpp"
+#include "hostdata/TempReader.hpp"
 #include "tests/store_digest.hpp"
 
 namespace {
@@ -44,10 +45,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(whole.ReadTempText(bytes));
     CheckInvariants(whole);
 
-    // The same bytes in small blocks: 1 to 64 bytes, chosen by the input.
+    // The same bytes in small blocks (1 to 64 bytes), on one thread or two,
+    // at a fixed read-ahead level or one that follows the stages: all
+    // chosen by the input's last two bytes, so that a finding reproduces.
     const size_t block = size == 0 ? 1 : 1 + data[size - 1] % 64;
+    const unsigned how = size < 2 ? 0 : data[size - 2];
+    jw::reader::ReadOptions options;
+    options.threads = how % 2 == 0 ? jw::reader::ReadOptions::Threads::One
+                                   : jw::reader::ReadOptions::Threads::Two;
+    if (how / 2 % 6 < 5) options.level = static_cast<int>(how / 2 % 6) - 3;  // -3 .. 1
     jw::TJGdata pieces;
-    pieces.ReadTempText(bytes, block);
+    Check(jw::reader::ReadTempBytes(pieces, bytes, block, options));
     Check(jw::testing::Digest(whole) == jw::testing::Digest(pieces));
 
     // DataInit after a read returns to the created state, RGB aside.

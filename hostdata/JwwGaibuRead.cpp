@@ -3,21 +3,16 @@
 // on each line are in JwwGaibuRules.cpp.
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <bit>
-#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <exception>
 #include <filesystem>
-#include <limits>
-#include <mutex>
 #include <string_view>
-#include <system_error>
-#include <thread>
 #include <utility>
 
+#include "hostdata/ReadPipeline.hpp"
 #include "hostdata/TempReader.hpp"
 #include "util/MyFunc.hpp"
 #include "util/PageBlock.hpp"
@@ -29,6 +24,11 @@
 #endif
 
 namespace jw {
+
+void reader::CheckFailed(const char* what, const char* file, int line) noexcept {
+    std::fprintf(stderr, "%s:%d: reader check failed: %s\n", file, line, what);
+    std::abort();
+}
 
 namespace {
 
@@ -287,6 +287,8 @@ void TempFileReader::Read(const reader::Block& b) {
     const size_t units =
         dec_.Decode(reinterpret_cast<const unsigned char*>(b.bytes.data()), b.length);
     Lines(dec_.Text(), units, b.end);
+    // Every plain line read ahead was met, unless a NUL ended the text.
+    JW_READER_CHECK(stopped_ || nextPlain_ == b.plains.size());
     block_ = nullptr;
     NoteBuffers();
     pages::PrefaultHeap();  // for the texts of the next block
@@ -303,8 +305,12 @@ void TempFileReader::Lines(const char16_t* s, size_t n, bool end) {
             // A plain line read ahead is stored as it was read.
             const size_t line = line_++;
             if (block_ != nullptr && line < block_->examined) {
+                // The first stage numbered the lines as they are met here.
+                JW_READER_CHECK(nextPlain_ == block_->plains.size() ||
+                                block_->plains[nextPlain_].line >= line);
                 if (nextPlain_ < block_->plains.size() && block_->plains[nextPlain_].line == line) {
                     // Its text was left out: its line end is here.
+                    JW_READER_CHECK(i < n && (s[i] == u'\r' || s[i] == u'\n'));
                     const reader::Block::Plain& p = block_->plains[nextPlain_++];
                     PlainLine(p.v[0], p.v[1], p.v[2], p.v[3]);
                     i = PastLineEnd(s, i, n);
@@ -400,270 +406,31 @@ class MemorySource final : public reader::ByteSource {
     size_t size_;
 };
 
-// The first stage's input side: the bytes not yet cut into blocks, read
-// from the source as the blocks need them.
-class BlockFeed {
-  public:
-    BlockFeed(reader::ByteSource& src, size_t blockBytes) : src_(src) {
-        buf_.resize(std::max<size_t>(blockBytes, 4));  // room for any byte-order mark
-    }
-
-    // Fills the buffer; false when reading failed.
-    bool Fill() {
-        while (!eof_ && have_ < buf_.size()) {
-            const size_t got = src_.Read(buf_.data() + have_, buf_.size() - have_);
-            have_ += got;
-            if (got == 0) eof_ = true;
-        }
-        return !src_.Failed();
-    }
-    std::string_view Bytes() const { return std::string_view(buf_.data(), have_); }
-    void Skip(size_t n) { start_ = taken_ = n; }  // the byte-order mark
-
-    enum class Step { More, Last, Failed };
-    // Cuts the next block (perhaps an empty one, while a line grows) from
-    // the first `most` bytes at hand, or from all of them when those hold
-    // no line end, and reads on.
-    Step Next(reader::BlockCutter& cutter, reader::Block& b,
-              size_t most = std::numeric_limits<size_t>::max()) {
-        const size_t avail = have_ - start_;
-        size_t used = 0;
-        if (avail > most) used = cutter.Cut(b, buf_.data() + start_, most, false);
-        const bool part = used > 0;
-        if (!part) used = cutter.Cut(b, buf_.data() + start_, avail, eof_);
-        taken_ += used;
-        if ((eof_ && !part) || cutter.Stopped()) return Step::Last;
-        if (used == 0 && start_ == 0) {
-            buf_.resize(buf_.size() * 2);  // not one whole line or character in the block
-        } else {
-            const size_t keep = have_ - start_ - used;
-            std::memmove(buf_.data(), buf_.data() + start_ + used, keep);
-            have_ = keep;
-            start_ = 0;
-        }
-        return Fill() ? Step::More : Step::Failed;
-    }
-    size_t CapacityBytes() const { return buf_.capacity(); }
-    size_t Taken() const { return taken_; }  // bytes of the source skipped or cut so far
-
-  private:
-    reader::ByteSource& src_;
-    GrowArray<char> buf_;
-    size_t have_ = 0;
-    size_t start_ = 0;
-    size_t taken_ = 0;
-    bool eof_ = false;
-};
-
-// Inputs of at least this many blocks are read with the first stage on a
-// thread of its own, which cuts up to kSlots blocks ahead.
-constexpr size_t kThreadFromBlocks = 4;
-constexpr size_t kSlots = 3;
-
-// Waits a little while `busy` holds, without sleeping: a stage that sleeps
-// wakes late, and then both stages wait in turn. Each stage has a core of its
-// own while it spins.
-template <class Busy>
-void SpinWhile(Busy busy) {
-    for (int k = 0; k < 32768 && busy(); ++k) {
-#if defined(__SSE2__) || defined(_M_X64)
-        _mm_pause();
-#else
-        std::this_thread::yield();
-#endif
-    }
-}
-
-// Requests for pages ahead, from the thread that fills the store to the
-// first stage's thread. Guarded by the pipeline's mutex, except Ahead.
-class AheadQueue final : public pages::Provisioner {
-  public:
-    using Request = std::pair<void*, size_t>;
-    AheadQueue(std::mutex& m, std::condition_variable& cv) : m_(m), cv_(cv) {}
-    void Ahead(void* p, size_t bytes) override {
-        {
-            std::lock_guard lock(m_);
-            const size_t count = count_.load(std::memory_order_relaxed);
-            if (count == kMax) return;  // a hint: dropped when too many wait
-            queue_[(first_ + count) % kMax] = {p, bytes};
-            count_.store(count + 1, std::memory_order_relaxed);
-        }
-        cv_.notify_all();
-    }
-    // Also read without the mutex, by a stage that spins.
-    bool Pending() const { return count_.load(std::memory_order_relaxed) > 0; }
-    Request Take() {
-        const Request r = queue_[first_];
-        first_ = (first_ + 1) % kMax;
-        count_.store(count_.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
-        return r;
-    }
-
-  private:
-    static constexpr size_t kMax = 32;
-    std::mutex& m_;
-    std::condition_variable& cv_;
-    std::array<Request, kMax> queue_{};
-    size_t first_ = 0;
-    std::atomic<size_t> count_{0};
-};
-
 }  // namespace
 
 bool TJGdata::ReadTempText(std::string_view bytes, size_t blockBytes) {
+    return reader::ReadTempBytes(*this, bytes, blockBytes == 0 ? kBlock : blockBytes);
+}
+
+bool reader::ReadTempBytes(TJGdata& d, std::string_view bytes, size_t blockBytes,
+                           const ReadOptions& options) {
     MemorySource src(bytes);
-    return reader::ReadTempSource(*this, src, blockBytes == 0 ? kBlock : blockBytes);
+    return ReadTempSource(d, src, blockBytes, nullptr, {}, options);
 }
 
 bool reader::ReadTempSource(TJGdata& d, ByteSource& src, size_t blockBytes, size_t* peakBufferBytes,
-                            const std::function<void(const TJGdata&)>& afterBlock) {
-    d.MojiCode = false;
-    BlockFeed feed(src, blockBytes);
-    if (!feed.Fill()) return false;  // no line read: the store stays as it was
-
+                            const std::function<void(const TJGdata&)>& afterBlock,
+                            const ReadOptions& options) {
     const std::array<int32_t, 356> rgb = d.RGB;
-    const ByteOrderMark bom = DetectBom(feed.Bytes());
-    feed.Skip(bom.length);
-    d.MojiCode = bom.encoding == TextEncoding::Utf8;
-    BlockCutter cutter;
-    cutter.SetEncoding(bom.encoding);
-    TempFileReader r(d);
-    r.SetEncoding(bom.encoding);
-
-    std::array<Block, kSlots> blocks;
-    size_t firstStagePeak = 0;  // bytes the first stage held at once
-    auto noteFirstStage = [&] {
-        size_t held = feed.CapacityBytes();
-        for (const Block& b : blocks) held += b.CapacityBytes();
-        firstStagePeak = std::max(firstStagePeak, held);
-    };
-    using Step = BlockFeed::Step;
-    Step last = Step::More;
-    if (src.Size() < kThreadFromBlocks * blockBytes || std::thread::hardware_concurrency() < 2) {
-        while (last == Step::More) {
-            last = feed.Next(cutter, blocks[0]);
-            noteFirstStage();
-            r.Read(blocks[0]);
-            if (afterBlock) afterBlock(d);
-        }
-    } else {
-        // The first stage fills the slots in turn while the second reads
-        // them in the same turn.
-        std::mutex m;
-        std::condition_variable cv;
-        // Cut and not yet read; written under the mutex, and read without
-        // it while a stage spins before it sleeps.
-        std::array<std::atomic<bool>, kSlots> full{};
-        std::array<Step, kSlots> step{};
-        bool cancel = false;
-        std::exception_ptr failure;
-        // While it waits, the first stage also makes present the pages that
-        // the store's lists ask for ahead.
-        AheadQueue ahead(m, cv);
-        auto serveUntil = [&](std::unique_lock<std::mutex>& lock, auto done) {
-            for (;;) {
-                cv.wait(lock, [&] { return done() || ahead.Pending(); });
-                if (!ahead.Pending()) return;
-                const AheadQueue::Request q = ahead.Take();
-                lock.unlock();
-                pages::Prefault(q.first, q.second);
-                lock.lock();
-            }
-        };
-        std::thread first([&] {
-            try {
-                bool more = true;
-                bool started = false;
-                int level = 0;
-                for (size_t k = 0; more; k = (k + 1) % kSlots) {
-                    // The stages share the lines as they keep up: when
-                    // every slot is still full, the second stage is the
-                    // slower, and the first reads more ahead; when only
-                    // the block just cut is, the second will soon wait,
-                    // and the first leaves it more.
-                    if (full[k].load(std::memory_order_acquire)) {
-                        level = std::min(level + 1, 1);
-                    } else if (!full[(k + 1) % kSlots].load(std::memory_order_acquire)) {
-                        level = std::max(level - 1, -3);
-                    }
-                    cutter.ReadAheadLevel(level);
-                    // Waits for the slot, making pages present meanwhile.
-                    for (;;) {
-                        SpinWhile([&] {
-                            return full[k].load(std::memory_order_acquire) && !ahead.Pending();
-                        });
-                        std::unique_lock lock(m);
-                        cv.wait(lock, [&] { return !full[k] || cancel || ahead.Pending(); });
-                        if (cancel) return;
-                        if (!full[k]) break;
-                        const AheadQueue::Request q = ahead.Take();
-                        lock.unlock();
-                        pages::Prefault(q.first, q.second);
-                    }
-                    // The first block and the last few are cut smaller:
-                    // the second stage starts sooner, and waits less for
-                    // the end.
-                    const size_t left = src.Size() - std::min(src.Size(), feed.Taken());
-                    const size_t most = !started || left < 4 * blockBytes
-                                            ? blockBytes / 4
-                                            : std::numeric_limits<size_t>::max();
-                    started = true;
-                    const Step st = feed.Next(cutter, blocks[k], most);
-                    noteFirstStage();
-                    {
-                        std::lock_guard lock(m);
-                        full[k] = true;
-                        step[k] = st;
-                    }
-                    cv.notify_all();
-                    more = st == Step::More;
-                }
-                std::unique_lock lock(m);
-                serveUntil(lock, [&] { return cancel; });
-            } catch (...) {
-                std::lock_guard lock(m);
-                failure = std::current_exception();
-                cv.notify_all();
-            }
-        });
-        auto stopFirst = [&] {
-            {
-                std::lock_guard lock(m);
-                cancel = true;
-            }
-            cv.notify_all();
-            first.join();
-        };
-        try {
-            const pages::Provisioner::Scope scope(&ahead);
-            for (size_t k = 0; last == Step::More; k = (k + 1) % kSlots) {
-                SpinWhile([&] { return !full[k].load(std::memory_order_acquire); });
-                {
-                    std::unique_lock lock(m);
-                    cv.wait(lock, [&] { return full[k] || failure != nullptr; });
-                    if (!full[k]) std::rethrow_exception(failure);
-                    last = step[k];
-                }
-                r.Read(blocks[k]);
-                {
-                    std::lock_guard lock(m);
-                    full[k] = false;
-                }
-                cv.notify_all();
-                if (afterBlock) afterBlock(d);
-            }
-        } catch (...) {
-            stopFirst();
-            throw;
-        }
-        stopFirst();
+    ReadPipeline pipeline(d, src, blockBytes, options);
+    const ReadPipeline::Outcome outcome = pipeline.Run(afterBlock);
+    if (peakBufferBytes != nullptr) *peakBufferBytes = pipeline.PeakBufferBytes();
+    if (outcome == ReadPipeline::Outcome::Failed) {
+        // Failed part-way: what was read of the file is discarded.
+        d.DataInit();
+        d.RGB = rgb;
     }
-    if (peakBufferBytes != nullptr) *peakBufferBytes = firstStagePeak + r.PeakBufferBytes();
-    if (last == Step::Last) return true;
-    // Failed part-way: what was read of the file is discarded.
-    d.DataInit();
-    d.RGB = rgb;
-    return false;
+    return outcome == ReadPipeline::Outcome::Done;
 }
 
 std::unique_ptr<reader::ByteSource> reader::OpenFileSource(const std::u16string& fn) {

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,9 +26,19 @@
 #include "hostdata/TextDecoder.hpp"
 #include "util/GrowArray.hpp"
 
+// Checks of what the two stages hand each other, in debug and sanitizer
+// builds: a failed one ends the program with its place.
+#if !defined(NDEBUG) || defined(JW_CHECKED)
+#define JW_READER_CHECK(c) ((c) ? void(0) : ::jw::reader::CheckFailed(#c, __FILE__, __LINE__))
+#else
+#define JW_READER_CHECK(c) ((void)0)
+#endif
+
 namespace jw {
 
 namespace reader {
+
+[[noreturn]] void CheckFailed(const char* what, const char* file, int line) noexcept;
 
 // One block of the input: whole lines, or a piece of a line too long for
 // a block, with its plain lines read ahead.
@@ -191,19 +202,45 @@ class ByteSource {
     virtual size_t Size() const = 0;
 };
 
+// How a read is done; what it stores is the same whatever is chosen. The
+// tests and the fuzz target pin these, so that a failure reproduces.
+struct ReadOptions {
+    enum class Threads : uint8_t {
+        Auto,  // a thread of its own for the first stage on an input of four
+               // blocks or more, when the process may run on two processors
+        One,   // both stages on the calling thread
+        Two,   // the first stage on a thread of its own whatever the input
+    };
+    Threads threads = Threads::Auto;
+    // The read-ahead level of every block (BlockCutter::ReadAheadLevel);
+    // none: on two threads it follows how the stages keep up, block by block.
+    std::optional<int> level;
+};
+
 // What OpenTempFile does once the file is open, in blocks of `blockBytes`
 // bytes (grown for a longer line). True when the input was read to its end.
 // When reading fails before any line was read, the store is left as it was
 // (MojiCode false); when it fails part-way, the lines already read are
 // discarded: the store is returned to its created state by DataInit, RGB
-// keeping the values it had before the call.
+// keeping the values it had before the call. An exception (out of memory,
+// or thrown by `afterBlock`) leaves the store as far as it was read, with
+// no thread left running.
 // `peakBufferBytes`, when given, receives at least the most bytes that the
 // reader's own buffers (the input block, the blocks cut ahead with their
 // plain lines, the decoded text, the fields) held at once. `afterBlock`,
 // when given, is called after each block is read into the store.
 bool ReadTempSource(TJGdata& d, ByteSource& src, size_t blockBytes,
                     size_t* peakBufferBytes = nullptr,
-                    const std::function<void(const TJGdata&)>& afterBlock = {});
+                    const std::function<void(const TJGdata&)>& afterBlock = {},
+                    const ReadOptions& options = {});
+
+// The same from bytes in memory.
+bool ReadTempBytes(TJGdata& d, std::string_view bytes, size_t blockBytes,
+                   const ReadOptions& options = {});
+
+// For tests: from now on, starting a thread fails as it does where no
+// thread can be made (false: it works again).
+void FailThreadStarts(bool fail) noexcept;
 
 // The file as a byte source; nullptr when it cannot be opened. Reading it
 // fails when it ends before the size it had when it was opened.

@@ -1,6 +1,7 @@
 #include "util/Platform.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -17,6 +18,7 @@
 #else
 #include <errno.h>
 #include <iconv.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -305,6 +307,13 @@ bool EscapeKeyDown() {
     return (GetAsyncKeyState(VK_ESCAPE) & 0x8000) != 0;
 }
 
+unsigned UsableCpus() noexcept {
+    DWORD_PTR process = 0, system = 0;
+    if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) == 0 || process == 0)
+        return 1;
+    return static_cast<unsigned>(std::popcount(static_cast<unsigned long long>(process)));
+}
+
 #else  // portable implementation
 
 namespace {
@@ -429,6 +438,19 @@ std::u16string ExecutablePath() {
 
 bool EscapeKeyDown() {
     return false;
+}
+
+unsigned UsableCpus() noexcept {
+#if defined(__linux__)
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        const int n = CPU_COUNT(&set);
+        return n > 0 ? static_cast<unsigned>(n) : 1u;
+    }
+#endif
+    const long n = sysconf(_SC_NPROCESSORS_ONLN);
+    return n > 0 ? static_cast<unsigned>(n) : 1u;
 }
 
 #endif

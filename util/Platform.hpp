@@ -48,6 +48,10 @@ std::u16string ExecutablePath();
 
 bool EscapeKeyDown();
 
+// How many processors this process may run on: its affinity mask, which a
+// user or a job object may have narrowed, not the machine's count. At least 1.
+unsigned UsableCpus() noexcept;
+
 }  // namespace jw::platform
 
 namespace jw::EscapeSeam {

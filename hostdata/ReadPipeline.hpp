@@ -1,0 +1,150 @@
+// The reader's two stages and the hand-off between them.
+//
+// The first stage (BlockFeed + BlockCutter) takes bytes from the source and
+// cuts them into blocks of whole lines, reading plain lines ahead; the
+// second (TempFileReader) decodes each block and applies the rules to the
+// store. On one thread they alternate over one block. On two, the first
+// stage runs on a thread of its own and the blocks pass through a ring of
+// kSlots slots (Handoff): slot k, then k + 1, and so on round the ring.
+//   - An empty slot is the first stage's: it may cut a block into it, then
+//     marks it full with the step that ends the block (more, last, failed).
+//   - A full slot is the second stage's: it may read the block, then marks
+//     it empty again. Nothing else of a slot is shared.
+//   - The marks, a cancel (the second stage is leaving) and a failure (the
+//     first stage threw) change under one mutex; a stage whose slot is not
+//     yet its own sleeps on its condition variable.
+// While it waits, the first stage also makes present the pages that the
+// store's lists ask for ahead (pages::Provisioner), so that fresh memory
+// arrives while the second stage fills the pages before it.
+#pragma once
+
+#include <array>
+#include <condition_variable>
+#include <cstddef>
+#include <exception>
+#include <functional>
+#include <mutex>
+
+#include "hostdata/TempReader.hpp"
+#include "util/PageBlock.hpp"
+
+namespace jw::reader {
+
+// The first stage's input side: the bytes not yet cut into blocks, read
+// from the source as the blocks need them.
+class BlockFeed {
+  public:
+    BlockFeed(ByteSource& src, size_t blockBytes);
+
+    // Fills the buffer; false when reading failed.
+    bool Fill();
+    std::string_view Bytes() const { return std::string_view(buf_.data(), have_); }
+    void Skip(size_t n) { start_ = taken_ = n; }  // the byte-order mark
+
+    enum class Step { More, Last, Failed };
+    // Cuts the next block (perhaps an empty one, while a line grows) from
+    // the first `most` bytes at hand, or from all of them when those hold
+    // no line end, and reads on.
+    Step Next(BlockCutter& cutter, Block& b, size_t most = SIZE_MAX);
+    size_t CapacityBytes() const { return buf_.capacity(); }
+    size_t Taken() const { return taken_; }  // bytes of the source skipped or cut so far
+
+  private:
+    ByteSource& src_;
+    GrowArray<char> buf_;
+    size_t have_ = 0;
+    size_t start_ = 0;
+    size_t taken_ = 0;
+    bool eof_ = false;
+};
+
+inline constexpr size_t kSlots = 3;
+
+// The ring of slots between the stages (see the top of this file).
+class Handoff final : public pages::Provisioner {
+  public:
+    using Step = BlockFeed::Step;
+
+    // How the second stage keeps up, seen by the first before it waits for
+    // slot k: every slot still full (it is the slower), the slot after k
+    // empty too (it will soon wait), or neither.
+    enum class Pace { SecondSlower, SecondWaiting, Even };
+    Pace PaceAt(size_t k);
+
+    // ---- the first stage ----
+    // Waits until slot k is empty, making pages present meanwhile; false
+    // when the second stage has cancelled.
+    bool AwaitEmpty(size_t k);
+    // Slot k holds a block that ends with `step`.
+    void Publish(size_t k, Step step);
+    // The first stage failed with `e`: the second rethrows it.
+    void Fail(std::exception_ptr e);
+    // After the last block: makes pages present until cancelled.
+    void ServeUntilCancelled();
+
+    // ---- the second stage ----
+    // Waits until slot k is full and returns its step; rethrows the first
+    // stage's failure.
+    Step AwaitFull(size_t k);
+    void Release(size_t k);
+    // The second stage leaves: the first stops at its next wait.
+    void Cancel();
+
+    // A request for pages ahead, from the thread that fills the store.
+    void Ahead(void* p, size_t bytes) override;
+
+  private:
+    struct Request {
+        void* p = nullptr;
+        size_t bytes = 0;
+    };
+    static constexpr size_t kMaxRequests = 32;
+    // Makes the oldest request's pages present without the lock.
+    void ServeOne(std::unique_lock<std::mutex>& lock);
+
+    std::mutex m_;
+    std::condition_variable firstCv_;   // a slot emptied, a request, a cancel
+    std::condition_variable secondCv_;  // a slot filled, a failure
+    std::array<bool, kSlots> full_{};
+    std::array<Step, kSlots> step_{};
+    bool cancel_ = false;
+    std::exception_ptr failure_;
+    std::array<Request, kMaxRequests> requests_{};
+    size_t firstRequest_ = 0;
+    size_t requestCount_ = 0;
+};
+
+// One read of a source into a store, by the two stages.
+class ReadPipeline {
+  public:
+    ReadPipeline(TJGdata& d, ByteSource& src, size_t blockBytes, const ReadOptions& options);
+
+    enum class Outcome { NothingRead, Done, Failed };
+    Outcome Run(const std::function<void(const TJGdata&)>& afterBlock);
+
+    // At least the most bytes that the reader's own buffers held at once.
+    size_t PeakBufferBytes() const;
+
+  private:
+    using Step = BlockFeed::Step;
+    bool UseThread() const;
+    Step OneThread(const std::function<void(const TJGdata&)>& afterBlock);
+    Step TwoThreads(const std::function<void(const TJGdata&)>& afterBlock);
+    void FirstStage();  // on its own thread
+    int LevelFor(Handoff::Pace pace);
+    void NoteFirstStage();
+
+    TJGdata& d_;
+    ByteSource& src_;
+    size_t blockBytes_;
+    ReadOptions options_;
+    BlockFeed feed_;
+    BlockCutter cutter_;
+    TempFileReader reader_;
+    std::array<Block, kSlots> blocks_;
+    Handoff handoff_;
+    int level_ = 0;
+    size_t firstStagePeak_ = 0;  // bytes the first stage held at once
+};
+
+}  // namespace jw::reader
