@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# The project's one entry point.
+# The project's one entry point. Each command installs with apt-get (Debian 12)
+# the packages it needs that are missing, whatever ran before it, so any of
+# them may come first; installing needs root, or sudo for another user.
 #   ./build.sh test          install what is missing, build natively and for
 #                            Windows, run every test (native, then under Wine)
 #   ./build.sh run [FILE]    build and run the element counter on FILE (or on
@@ -16,6 +18,18 @@ JOBS=$(nproc 2>/dev/null || echo 2)
 
 log() { printf '\n== %s\n' "$*"; }
 
+# Runs a command as root: as it is when this is root, else through sudo.
+as_root() {
+  if [ "$(id -u)" = 0 ]; then
+    "$@"
+  elif command -v sudo >/dev/null 2>&1; then
+    sudo "$@"
+  else
+    echo "build.sh: installing needs root: run it as root or install sudo" >&2
+    exit 1
+  fi
+}
+
 need_pkgs() {
   local missing=()
   for p in "$@"; do
@@ -23,33 +37,35 @@ need_pkgs() {
   done
   if [ ${#missing[@]} -gt 0 ]; then
     log "installing: ${missing[*]}"
-    local sudo=""
-    [ "$(id -u)" = 0 ] || sudo=sudo
-    $sudo apt-get update -q
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q "${missing[@]}"
+    as_root apt-get update -q
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
   fi
 }
 
 need_locale() {
   if ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
     log "generating the ja_JP.UTF-8 locale"
-    local sudo=""
-    [ "$(id -u)" = 0 ] || sudo=sudo
-    $sudo sed -i 's/^# *\(ja_JP.UTF-8 UTF-8\)/\1/' /etc/locale.gen
-    grep -q '^ja_JP.UTF-8 UTF-8' /etc/locale.gen || echo 'ja_JP.UTF-8 UTF-8' | $sudo tee -a /etc/locale.gen >/dev/null
-    $sudo locale-gen >/dev/null
+    as_root sed -i 's/^# *\(ja_JP.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+    grep -q '^ja_JP.UTF-8 UTF-8' /etc/locale.gen || echo 'ja_JP.UTF-8 UTF-8' | as_root tee -a /etc/locale.gen >/dev/null
+    as_root locale-gen >/dev/null
   fi
 }
 
 # Each command installs all it needs itself, whatever ran before it: the
-# build tools come with every list.
-install_native() {
+# build tools come with every list. Python runs the project's scripts: the
+# zip's packer in every Windows build, the drawings' generator for the
+# benchmarks, the tests' models.
+install_native() {  # the native builds with their tests
   need_pkgs cmake make g++ googletest libgtest-dev python3
 }
 
+# The cross build with its tests (GoogleTest's sources, built with MinGW-w64;
+# the window's driver jwdrive is one of the test programs), and what runs its
+# programs: Wine with the Japanese locale and a font, a virtual display, and
+# ImageMagick's `import` for screenshots.
 install_windows() {
-  need_pkgs cmake make g++-mingw-w64-x86-64-posix wine64 wine xvfb xauth xdotool imagemagick \
-    fonts-ipafont-gothic locales googletest
+  need_pkgs cmake make g++-mingw-w64-x86-64-posix python3 googletest wine64 wine xvfb \
+    imagemagick fonts-ipafont-gothic locales
   need_locale
 }
 
@@ -165,7 +181,7 @@ cmd_run() {
 }
 
 cmd_bench() {
-  install_native
+  need_pkgs cmake make g++ python3  # no tests in the release preset
   configure_build release
   mkdir -p build/bench-data
   local n=${JW_BENCH_ENTITIES:-1000000}
@@ -196,21 +212,25 @@ cmd_fuzz() {
 }
 
 # The release: the cross build's jwcount.exe (static, stripped, with version
-# information) and the zip made from it, copied to dist/.
+# information) and the zip made from it, copied to dist/. It has a build
+# folder of its own, without the tests, so it needs neither GoogleTest nor Wine
+# and leaves build/windows as the test command configured it; the exe and the
+# zip are the same bytes as those of build/windows.
 cmd_dist() {
   need_pkgs cmake make g++-mingw-w64-x86-64-posix python3
-  local version
+  local version bdir=build/windows-dist
   version=$(sed -n 's/^project(jwcount VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
   log "release build (MinGW-w64), version $version"
   # The zip's entries carry the time of the last commit (1980 outside git).
   SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null || echo 0)
   export SOURCE_DATE_EPOCH
-  rm -f "build/windows/dist/jwcount-$version.zip"
-  configure_build windows jwcount jwcount_zip
+  rm -f "$bdir/dist/jwcount-$version.zip"
+  cmake --preset windows -B "$bdir" -DJW_BUILD_TESTS=OFF >/dev/null
+  cmake --build "$bdir" -j "$JOBS" --target jwcount jwcount_zip
   mkdir -p dist
-  cp "build/windows/dist/jwcount-$version.zip" dist/
+  cp "$bdir/dist/jwcount-$version.zip" dist/
   log "DLLs jwcount.exe imports"
-  x86_64-w64-mingw32-objdump -p build/windows/app/jwcount.exe | grep 'DLL Name'
+  x86_64-w64-mingw32-objdump -p "$bdir/app/jwcount.exe" | grep 'DLL Name'
   log "written: dist/jwcount-$version.zip"
 }
 
