@@ -46,14 +46,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckInvariants(whole);
 
     // The same bytes in small blocks (1 to 64 bytes), on one thread or two,
-    // at a fixed read-ahead level or one that follows the stages: all
-    // chosen by the input's last two bytes, so that a finding reproduces.
+    // both chosen by the input's last two bytes, so that a finding
+    // reproduces.
     const size_t block = size == 0 ? 1 : 1 + data[size - 1] % 64;
     const unsigned how = size < 2 ? 0 : data[size - 2];
     jw::reader::ReadOptions options;
     options.threads = how % 2 == 0 ? jw::reader::ReadOptions::Threads::One
                                    : jw::reader::ReadOptions::Threads::Two;
-    if (how / 2 % 6 < 5) options.level = static_cast<int>(how / 2 % 6) - 3;  // -3 .. 1
     jw::TJGdata pieces;
     Check(jw::reader::ReadTempBytes(pieces, bytes, block, options));
     Check(jw::testing::Digest(whole) == jw::testing::Digest(pieces));

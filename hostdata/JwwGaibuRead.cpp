@@ -206,10 +206,7 @@ void reader::BlockCutter::ReadLinesAhead(Block& b, const char* s, size_t n) {
     // block (and a 32-bit number counts its lines and numbers).
     size_t room = std::min<size_t>(n, UINT32_MAX);
     bool full = false;
-    // Lines from here on are left to the second stage.
-    const size_t share = level_ < 0 ? n / 8 * static_cast<size_t>(8 + std::max(level_, -7)) : n;
     while (i < n) {
-        if (i >= share) full = true;
         size_t e;
         if (open_) {  // the rest of a line begun in an earlier block
             e = lineEnd(i);
@@ -243,7 +240,7 @@ void reader::BlockCutter::ReadLinesAhead(Block& b, const char* s, size_t n) {
                 const size_t odd = NextOddByte(s, i, n);
                 const bool atEnd = odd < n && (s[odd] == '\n' || s[odd] == '\r');
                 e = atEnd || odd == n || s[odd] == 0 ? odd : lineEnd(odd);
-                const bool quoted = level_ > 0 && odd < n && s[odd] == '"' && e < n && s[e] != 0;
+                const bool quoted = odd < n && s[odd] == '"' && e < n && s[e] != 0;
                 size_t first = 0, count = 0;
                 // The length of the first field must fit its record.
                 if (!full && (atEnd || quoted) &&

@@ -67,13 +67,6 @@ BlockFeed::Step BlockFeed::Next(BlockCutter& cutter, Block& b, size_t most) {
 
 // ---- Handoff ----
 
-Handoff::Pace Handoff::PaceAt(size_t k) {
-    const std::lock_guard lock(m_);
-    if (full_[k]) return Pace::SecondSlower;
-    if (!full_[(k + 1) % kSlots]) return Pace::SecondWaiting;
-    return Pace::Even;
-}
-
 void Handoff::ServeOne(std::unique_lock<std::mutex>& lock) {
     const Request r = requests_[firstRequest_];
     firstRequest_ = (firstRequest_ + 1) % kMaxRequests;
@@ -184,7 +177,6 @@ ReadPipeline::Outcome ReadPipeline::Run(const std::function<void(const TJGdata&)
     d_.MojiCode = bom.encoding == TextEncoding::Utf8;
     cutter_.SetEncoding(bom.encoding);
     reader_.SetEncoding(bom.encoding);
-    if (options_.level) cutter_.ReadAheadLevel(*options_.level);
     const Step last = UseThread() ? TwoThreads(afterBlock) : OneThread(afterBlock);
     return last == Step::Last ? Outcome::Done : Outcome::Failed;
 }
@@ -200,24 +192,10 @@ ReadPipeline::Step ReadPipeline::OneThread(const std::function<void(const TJGdat
     return last;
 }
 
-int ReadPipeline::LevelFor(Handoff::Pace pace) {
-    // The stages share the lines as they keep up: when every slot is still
-    // full the second stage is the slower, and the first reads more ahead;
-    // when the second will soon wait, the first leaves it more.
-    if (pace == Handoff::Pace::SecondSlower) {
-        level_ = std::min(level_ + 1, 1);
-    } else if (pace == Handoff::Pace::SecondWaiting) {
-        level_ = std::max(level_ - 1, -3);
-    }
-    return level_;
-}
-
 void ReadPipeline::FirstStage() {
     try {
         bool started = false;
         for (size_t k = 0;; k = (k + 1) % kSlots) {
-            const Handoff::Pace pace = handoff_.PaceAt(k);
-            if (!options_.level) cutter_.ReadAheadLevel(LevelFor(pace));
             if (!handoff_.AwaitEmpty(k)) return;
             // The first block and the last few are cut smaller: the second
             // stage starts sooner, and waits less for the end.

@@ -65,12 +65,6 @@ class Handoff final : public pages::Provisioner {
   public:
     using Step = BlockFeed::Step;
 
-    // How the second stage keeps up, seen by the first before it waits for
-    // slot k: every slot still full (it is the slower), the slot after k
-    // empty too (it will soon wait), or neither.
-    enum class Pace { SecondSlower, SecondWaiting, Even };
-    Pace PaceAt(size_t k);
-
     // ---- the first stage ----
     // Waits until slot k is empty, making pages present meanwhile; false
     // when the second stage has cancelled.
@@ -131,7 +125,6 @@ class ReadPipeline {
     Step OneThread(const std::function<void(const TJGdata&)>& afterBlock);
     Step TwoThreads(const std::function<void(const TJGdata&)>& afterBlock);
     void FirstStage();  // on its own thread
-    int LevelFor(Handoff::Pace pace);
     void NoteFirstStage();
 
     // What each stage writes as it goes lies apart from what the other
@@ -147,7 +140,6 @@ class ReadPipeline {
     // The first stage's.
     alignas(kApart) BlockFeed feed_;
     BlockCutter cutter_;
-    int level_ = 0;
     size_t firstStagePeak_ = 0;  // bytes the first stage held at once
     // The second stage's.
     alignas(kApart) TempFileReader reader_;

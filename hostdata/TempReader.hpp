@@ -16,7 +16,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -94,12 +93,6 @@ class BlockCutter {
     // When `last` is true everything is taken. A NUL ends the text.
     size_t Cut(Block& b, const char* p, size_t len, bool last);
     bool Stopped() const { return stopped_; }
-    // How much of the blocks cut from now on is read ahead; the store is the
-    // same at every level. From 1: also the lines of text (numbers, then a
-    // quote). 0: the plain lines and the keyword lines of numbers. Below 0:
-    // those in the first (8 + level) eighths of the block only, the rest
-    // being left to the second stage. At first: 1.
-    void ReadAheadLevel(int level) { level_ = level; }
 
   private:
     // Copies p[0, n) into the block, reading its lines ahead.
@@ -108,7 +101,6 @@ class BlockCutter {
     TextDecoder dec_;          // for where blocks may be cut
     bool plainAhead_ = false;  // plain lines are bytes that decode to themselves
     bool same_[128] = {};      // which ASCII bytes decode to themselves
-    int level_ = 1;
     bool stopped_ = false;
     bool open_ = false;      // the last block ended inside a line
     bool crBefore_ = false;  // the last block ended with a CR
@@ -212,9 +204,6 @@ struct ReadOptions {
         Two,   // the first stage on a thread of its own whatever the input
     };
     Threads threads = Threads::Auto;
-    // The read-ahead level of every block (BlockCutter::ReadAheadLevel);
-    // none: on two threads it follows how the stages keep up, block by block.
-    std::optional<int> level;
 };
 
 // What OpenTempFile does once the file is open, in blocks of `blockBytes`

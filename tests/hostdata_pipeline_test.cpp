@@ -64,7 +64,7 @@ class Source final : public reader::ByteSource {
     bool failed_ = false;
 };
 
-// Every combination of threads, read-ahead level and block size gives the
+// Every combination of threads and block size gives the
 // store that one block of the whole text gives.
 TEST(ReaderPipeline, EveryWayOfRunningGivesTheSameStore) {
     const std::string body = Drawing(600);
@@ -75,16 +75,13 @@ TEST(ReaderPipeline, EveryWayOfRunningGivesTheSameStore) {
         ASSERT_EQ(whole.EntTextN, 600);
         const std::string want = Digest(whole);
         for (const Threads threads : {Threads::One, Threads::Two, Threads::Auto}) {
-            for (const int level : {-3, -2, -1, 0, 1, 99}) {
-                for (const size_t block : {size_t{257}, size_t{4096}, size_t{16384}}) {
-                    reader::ReadOptions o;
-                    o.threads = threads;
-                    if (level != 99) o.level = level;  // 99: as the stages keep up
-                    TJGdata d;
-                    ASSERT_TRUE(reader::ReadTempBytes(d, v, block, o));
-                    EXPECT_EQ(Digest(d), want) << "threads " << static_cast<int>(threads)
-                                               << ", level " << level << ", block " << block;
-                }
+            for (const size_t block : {size_t{257}, size_t{4096}, size_t{16384}}) {
+                reader::ReadOptions o;
+                o.threads = threads;
+                TJGdata d;
+                ASSERT_TRUE(reader::ReadTempBytes(d, v, block, o));
+                EXPECT_EQ(Digest(d), want)
+                    << "threads " << static_cast<int>(threads) << ", block " << block;
             }
         }
     }

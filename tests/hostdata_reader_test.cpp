@@ -766,9 +766,10 @@ TEST(ReaderEncoding, BlockCutsChangeNothing) {
     }
 }
 
-// However much of each block the first stage reads ahead, and whichever
-// lines it leaves to the second, the store is the same.
-TEST(ReaderEncoding, EveryReadAheadLevelGivesTheSameStore) {
+// The lines the first stage reads ahead, text lines up to their quote
+// among them, are stored as the rules store them: as from UTF-16, where
+// nothing is read ahead.
+TEST(ReaderEncoding, LinesReadAheadGiveTheSameStore) {
     std::string body;
     for (int k = 0; k < 40; ++k)
         body +=
@@ -777,29 +778,30 @@ TEST(ReaderEncoding, EveryReadAheadLevelGivesTheSameStore) {
             "\nci 0 0 5 0 90 1 0\ncs 1 1 1 0 \"a\tb\nBL 1 2 名前\nsl 0 0 5 0 5 5 0 5\r 3 3 4 4\n";
     const std::string variants[] = {kBom + body, platform::AnsiEncode(platform::Utf8Decode(body))};
     for (const std::string& v : variants) {
-        TJGdata whole;
-        whole.ReadTempText(v);
-        ASSERT_EQ(whole.EntTextN, 80);
         const ByteOrderMark bom = DetectBom(v);
+        TJGdata rules;
+        rules.ReadTempText(Utf16(platform::Utf8Decode(body), true));
+        ASSERT_EQ(rules.EntTextN, 80);
+        rules.MojiCode = bom.encoding == TextEncoding::Utf8;
         for (const size_t block : {size_t{300}, size_t{4096}}) {
-            for (int level = -3; level <= 1; ++level) {
-                TJGdata d;
-                d.MojiCode = bom.encoding == TextEncoding::Utf8;
-                reader::BlockCutter cutter;
-                cutter.SetEncoding(bom.encoding);
-                cutter.ReadAheadLevel(level);
-                TempFileReader r(d);
-                r.SetEncoding(bom.encoding);
-                reader::Block b;
-                for (size_t at = bom.length; at < v.size();) {
-                    const size_t len = std::min(block, v.size() - at);
-                    const size_t took = cutter.Cut(b, v.data() + at, len, at + len == v.size());
-                    ASSERT_GT(took, 0u);
-                    r.Read(b);
-                    at += took;
+            TJGdata d;
+            d.MojiCode = rules.MojiCode;
+            reader::BlockCutter cutter;
+            cutter.SetEncoding(bom.encoding);
+            TempFileReader r(d);
+            r.SetEncoding(bom.encoding);
+            reader::Block b;
+            for (size_t at = bom.length; at < v.size();) {
+                const size_t len = std::min(block, v.size() - at);
+                const size_t took = cutter.Cut(b, v.data() + at, len, at + len == v.size());
+                ASSERT_GT(took, 0u);
+                if (block == 4096) {
+                    EXPECT_FALSE(b.plains.empty() && b.numbers.empty());
                 }
-                EXPECT_EQ(Digest(d), Digest(whole)) << "block " << block << ", level " << level;
+                r.Read(b);
+                at += took;
             }
+            EXPECT_EQ(Digest(d), Digest(rules)) << "block " << block;
         }
     }
 }
