@@ -181,25 +181,53 @@ cmd_run() {
 }
 
 cmd_bench() {
-  need_pkgs cmake make g++ python3  # no tests in the release preset
+  # No tests in either build: the release preset, and the Windows tool,
+  # cross-built to be timed under Wine with the Japanese locale.
+  need_pkgs cmake make g++ python3 g++-mingw-w64-x86-64-posix wine64 wine locales
+  need_locale
   configure_build release
+  local wbdir=build/windows-bench
+  cmake --preset windows -B "$wbdir" -DJW_BUILD_TESTS=OFF >/dev/null
+  cmake --build "$wbdir" -j "$JOBS" --target jwcount-cli
   mkdir -p build/bench-data
   local n=${JW_BENCH_ENTITIES:-1000000}
-  for enc in utf8 cp932; do
-    [ -f "build/bench-data/temp-$n-$enc.txt" ] ||
-      python3 tools/gen_temp.py --entities "$n" --encoding "$enc" --out "build/bench-data/temp-$n-$enc.txt"
+  # Two drawings in both encodings: the generator's default mix, and the
+  # field mix (every number with 15 significant digits, attributes that
+  # change every few entities, a third of the entities Japanese texts).
+  local names=() mix enc name
+  for mix in plain field; do
+    for enc in utf8 cp932; do
+      name=temp-$n-$enc
+      [ "$mix" = plain ] || name=temp-$mix-$n-$enc
+      [ -f "build/bench-data/$name.txt" ] ||
+        python3 tools/gen_temp.py --entities "$n" --encoding "$enc" --mix "$mix" --out "build/bench-data/$name.txt"
+      names+=("$name")
+    done
   done
   # Measured on fresh copies: `wc -l` reads a file just written about a third
   # faster than the same file after it has been in the page cache a while
   # (on this machine 16 ms against 24 ms for 62 MiB). A newly made drawing is
   # the first kind, and the harder yardstick.
-  for enc in utf8 cp932; do
-    cp "build/bench-data/temp-$n-$enc.txt" "build/bench-data/fresh-$n-$enc.txt"
+  local fresh=()
+  for name in "${names[@]}"; do
+    cp "build/bench-data/$name.txt" "build/bench-data/fresh-$name.txt"
+    fresh+=("build/bench-data/fresh-$name.txt")
   done
   for b in build/release/bench/*_bench; do
-    [ -x "$b" ] && "$b" "build/bench-data/fresh-$n-utf8.txt" "build/bench-data/fresh-$n-cp932.txt"
+    [ "$(basename "$b")" = wc_ratio_bench ] && continue
+    [ -x "$b" ] && "$b" "${fresh[0]}" "${fresh[1]}"
   done
-  rm -f "build/bench-data/fresh-$n-utf8.txt" "build/bench-data/fresh-$n-cp932.txt"
+  # The Windows tool under a Wine prefix of the bench's own, its wineserver
+  # kept running so that no run pays for starting it (the one that made the
+  # prefix is stopped first: a second will not start beside it).
+  export JW_WINEPREFIX=$ROOT/$wbdir/wineprefix
+  "$ROOT/cmake/wine-run.sh" cmd /c exit >/dev/null 2>&1 || true
+  WINEPREFIX=$JW_WINEPREFIX wineserver -k 2>/dev/null || true
+  WINEPREFIX=$JW_WINEPREFIX wineserver -p
+  trap 'WINEPREFIX=$JW_WINEPREFIX wineserver -k 2>/dev/null || true' EXIT
+  build/release/bench/wc_ratio_bench --wine "$ROOT/cmake/wine-run.sh" \
+    --win-cli "$wbdir/app/jwcount-cli.exe" "${fresh[@]}"
+  rm -f "${fresh[@]}"
 }
 
 cmd_fuzz() {
