@@ -1,15 +1,34 @@
-// The JWC_TEMP.TXT reader inside the store: it streams, in two stages.
-// The first stage depends on nothing but the bytes: it reads the input in
-// blocks, cuts each block after its last line end and reads ahead the
-// plain lines of four numbers, the commonest lines of a drawing (leaving
-// their text out of the block), and the numbers of the keyword lines that
-// hold nothing else. The second decodes each block into one reused UTF-16
-// buffer (TextDecoder), splits its lines into fields (LineFields: views into
-// the text where it can, else one reused field buffer) and applies the
-// keyword rules to the store; a line read ahead is taken as it was read. On
-// a large input the first stage runs on a thread of its own, ahead of the
-// second; what is stored is the same either way. Internal to hostdata; the tests reach the
-// seams through it.
+// The JWC_TEMP.TXT reader inside the store. Internal to hostdata; the tests
+// reach its seams through this header.
+//
+// Two stages (their hand-off is in hostdata/ReadPipeline.hpp):
+//   1. BlockCutter, on the bytes alone: it cuts the input into blocks that
+//      end after a line end (a line longer than a block goes in pieces),
+//      copies each block's bytes into it and reads ahead, where the
+//      encoding lets bytes stand for characters (UTF-8 and the ANSI code
+//      page; not UTF-16): the plain lines of four numbers, whose text it
+//      leaves out of the copy (their line end stays), and the keyword lines
+//      of printable ASCII whose fields after the first are numbers, a text
+//      line's up to its quote, whose numbers it stores beside the bytes.
+//   2. TempFileReader: it decodes a block into one reused UTF-16 buffer
+//      (TextDecoder), splits each line into fields (LineFields: views into
+//      the text where it can, else one reused field buffer) and applies the
+//      keyword rules to the store; a line read ahead is taken as it was
+//      read, its numbers as parsed.
+// The line-numbering rule between them: both count the lines that start in
+// a block, from 0, in the same way (CR LF, lone LF and lone CR end a line;
+// a CR LF cut between two blocks is one line end; a line begun in an
+// earlier block is not counted again), so that a line read ahead is named
+// by its number. Lines past the block's `examined` count were not looked
+// at. Checked builds check the hand-off (JW_READER_CHECK).
+// On a large input the first stage runs on a thread of its own; what is
+// stored is the same either way.
+//
+// To add a keyword rule: give it a branch in TempFileReader::Apply
+// (JwwGaibuRules.cpp) under its first letter, reading its fields with F,
+// Real and Int; the first stage needs nothing, as a line it has read ahead
+// reaches Apply with the same fields. Test it in the rules' table in
+// tests/hostdata_reader_test.cpp.
 #pragma once
 
 #include <cstddef>
