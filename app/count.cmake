@@ -7,7 +7,8 @@ target_link_libraries(jw_count PUBLIC jw_hostdata jw_util)
 
 # The command-line tool: its logic as a library (tested directly), and a thin
 # entry point that turns the platform's arguments into UTF-16.
-add_library(jw_countcli STATIC ${CMAKE_CURRENT_LIST_DIR}/cli/CountCli.cpp)
+add_library(jw_countcli STATIC ${CMAKE_CURRENT_LIST_DIR}/cli/CountCli.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/cli/ReadFailure.cpp)
 target_link_libraries(jw_countcli PUBLIC jw_count)
 
 add_executable(jwcount-cli ${CMAKE_CURRENT_LIST_DIR}/cli/main.cpp)

@@ -15,8 +15,20 @@ set_tests_properties(count_cli_program PROPERTIES
 add_test(NAME count_cli_program_missing_file
          COMMAND jwcount-cli ${CMAKE_CURRENT_BINARY_DIR}/count_data/none.txt)
 set_tests_properties(count_cli_program_missing_file PROPERTIES WILL_FAIL TRUE)
+# Its message names the reason: the system's text, in the user's language on
+# Windows.
+add_test(NAME count_cli_program_missing_file_reason
+         COMMAND jwcount-cli ${CMAKE_CURRENT_BINARY_DIR}/count_data/none.txt)
+if(WIN32)
+  set(jw_missing_reason "[^\n]+")
+else()
+  set(jw_missing_reason "No such file or directory")
+endif()
+set_tests_properties(count_cli_program_missing_file_reason PROPERTIES
+  PASS_REGULAR_EXPRESSION "jwcount-cli: cannot read [^\n]*none\\.txt: ${jw_missing_reason}\n")
 
-# On a POSIX system: file names that are not UTF-8, and a full disk.
+# On a POSIX system: file names that are not UTF-8, files that cannot be read
+# and a full disk.
 if(NOT WIN32)
   add_test(NAME count_cli_program_posix
            COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/cli_program.sh $<TARGET_FILE:jwcount-cli>

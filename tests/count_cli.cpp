@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -9,6 +11,14 @@
 #include "app/cli/CountCli.hpp"
 #include "tests/alloc_fail.hpp"
 #include "util/Platform.hpp"
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include "util/WinHandle.hpp"
+#else
+#include <sys/stat.h>
+#endif
 
 namespace jw::app::cli {
 namespace {
@@ -113,7 +123,7 @@ TEST(CountCli, CsvQuotesAndSeparatesPages) {
     EXPECT_EQ(pages[1] + "\r\n", one.out.substr(3));
 }
 
-TEST(CountCli, MisuseAndUnreadableFilesPrintNothingOnStdout) {
+TEST(CountCli, MisusePrintsNothingOnStdout) {
     const std::u16string file = Fixture();
     const struct {
         const char* name;
@@ -128,8 +138,6 @@ TEST(CountCli, MisuseAndUnreadableFilesPrintNothingOnStdout) {
         {"page 10", {u"--page", u"10", file}, "Usage:"},
         {"unknown option", {u"--tsv", file}, "Usage:"},
         {"two files", {file, file}, "Usage:"},
-        {"missing file", {file + u".none"}, "cannot read"},
-        {"folder", {Fixture().substr(0, file.size() - 10)}, "cannot read"},
         {"out of memory", {file}, "jwcount-cli: not enough memory for ", 256 * 1024},
     };
     for (const auto& k : cases) {
@@ -148,6 +156,93 @@ TEST(CountCli, MisuseAndUnreadableFilesPrintNothingOnStdout) {
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.err, "");
     EXPECT_EQ(help.out.rfind("Usage: jwcount-cli", 0), 0u);
+}
+
+#ifdef _WIN32
+// What Windows says for `code`, in the user's language, without the line end
+// and the full stop.
+std::string SystemText(DWORD code) {
+    wchar_t* buffer = nullptr;
+    const DWORD n = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    std::u16string text(reinterpret_cast<const char16_t*>(buffer), n);
+    LocalFree(buffer);
+    while (!text.empty() &&
+           std::u16string_view(u"\r\n .。").find(text.back()) != std::u16string::npos)
+        text.pop_back();
+    return platform::Utf8Encode(text);
+}
+#endif
+
+// A file that cannot be read exits with 2, prints nothing on stdout, and
+// names the file and why: in the system's words when the system refuses it,
+// in the tool's when it is no file or changes under the reader.
+TEST(CountCli, UnreadableFileNamesTheReason) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / "jw-cli-unreadable";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const auto name = [&](const fs::path& p) { return p.u16string(); };
+
+    // Larger than one block of the reader, so that it is cut short between
+    // two reads.
+    const fs::path big = dir / "big.txt";
+    {
+        std::ifstream in(fs::path(Fixture()), std::ios::binary);
+        std::ofstream out(big, std::ios::binary);
+        out << in.rdbuf();
+        for (int i = 0; i < 250000; ++i) out << "0 0 100 0\r\n";
+    }
+    const auto cutShort = [&] { fs::resize_file(big, 0); };
+
+    const struct {
+        const char* what;
+        fs::path file;
+        std::string reason;
+        std::function<void()> midRead;
+    } cases[] = {
+#ifdef _WIN32
+        {"missing file", dir / "none.txt", SystemText(ERROR_FILE_NOT_FOUND), {}},
+        {"missing folder", dir / "none" / "a.txt", SystemText(ERROR_PATH_NOT_FOUND), {}},
+#else
+        {"missing file", dir / "none.txt", "No such file or directory", {}},
+        {"missing folder", dir / "none" / "a.txt", "No such file or directory", {}},
+        {"file as a folder", big / "a.txt", "Not a directory", {}},
+        {"named pipe", dir / "pipe", "a named pipe, not a file", {}},
+#endif
+        {"folder", dir, "Is a directory", {}},
+        {"cut short while read", big, "the file became shorter while it was read", cutShort},
+    };
+#ifndef _WIN32
+    ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
+#endif
+
+    const auto check = [&](const char* what, const fs::path& file, const std::string& reason) {
+        SCOPED_TRACE(what);
+        const CliResult r = Cli({u"--page", u"1", name(file)});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "jwcount-cli: cannot read " + platform::FileNameEncode(name(file)) + ": " +
+                             reason + "\n");
+    };
+    for (const auto& k : cases) {
+        ReadSeam::AfterBlock(k.midRead);
+        check(k.what, k.file, k.reason);
+        ReadSeam::AfterBlock({});
+    }
+#ifdef _WIN32
+    {
+        // Open with no sharing, as by another program that holds it.
+        const fs::path held = dir / "held.txt";
+        fs::copy_file(fs::path(Fixture()), held);
+        const UniqueFileHandle holder(CreateFileW(held.c_str(), GENERIC_READ, 0, nullptr,
+                                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(holder);
+        check("held by another program", held, SystemText(ERROR_SHARING_VIOLATION));
+    }
+#endif
+    fs::remove_all(dir);
 }
 
 }  // namespace

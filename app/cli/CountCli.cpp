@@ -1,11 +1,13 @@
 #include "app/cli/CountCli.hpp"
 
 #include <algorithm>
+#include <functional>
 #include <new>
 #include <optional>
 #include <string_view>
 
 #include "app/PageLayout.hpp"
+#include "app/cli/ReadFailure.hpp"
 #include "util/MyFunc.hpp"
 #include "util/Platform.hpp"
 
@@ -125,15 +127,24 @@ std::vector<std::vector<std::u16string>> PageCells(int32_t page, const TCountVie
 
 namespace {
 
+std::function<void()> g_afterBlock;  // ReadSeam
+
 // Reads the file, counts it and writes the pages into `out`.
 int CountAndWrite(const Options& options, std::string& out, std::string& err,
                   std::unique_ptr<TRunData>* keep) {
     auto data = std::make_unique<TRunData>();
     TJGdata& JG = data->JG;
     TStoreCount counted;  // each block's entities, counted as they are read
-    if (!JG.OpenTempFile(options.file, [&](const TJGdata& d) { counted.Follow(d); })) {
+    // Its size before the read tells a file cut short while it was read.
+    const std::optional<uint64_t> sizeBefore = FileSizeNow(options.file);
+    const auto afterBlock = [&](const TJGdata& d) {
+        counted.Follow(d);
+        if (g_afterBlock) g_afterBlock();
+    };
+    if (!JG.OpenTempFile(options.file, afterBlock)) {
         // The name as it was given, bytes that are not UTF-8 included.
-        err = "jwcount-cli: cannot read " + platform::FileNameEncode(options.file) + "\n";
+        err = "jwcount-cli: cannot read " + platform::FileNameEncode(options.file) + ": " +
+              ReadFailureReason(options.file, sizeBefore) + "\n";
         return 2;
     }
     JG.S_Init();
@@ -184,6 +195,10 @@ int RunCountCli(const std::vector<std::u16string>& args, std::string& out, std::
             "jwcount-cli: not enough memory for " + platform::FileNameEncode(options->file) + "\n";
         return 2;
     }
+}
+
+void ReadSeam::AfterBlock(std::function<void()> observer) {
+    g_afterBlock = std::move(observer);
 }
 
 }  // namespace jw::app::cli

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,11 +28,19 @@ struct TRunData {
 // Runs the tool on `args` (the program name not included). Whatever it prints
 // goes to `out` (bytes for stdout) and `err` (bytes for stderr); the result is
 // the exit status: 0 on success, 2 on a usage error or an unreadable file,
-// in which case `out` stays empty. When `keep` is given, the run's store and
-// counts are handed to it instead of being freed: a process that ends right
-// after the run leaves them to the system, which takes the pages back in one
-// sweep, faster than freeing the store list by list.
+// in which case `out` stays empty; an unreadable file is named with the
+// reason ("jwcount-cli: cannot read FILE: REASON", see ReadFailureReason).
+// When `keep` is given, the run's store and counts are handed to it instead
+// of being freed: a process that ends right after the run leaves them to the
+// system, which takes the pages back in one sweep, faster than freeing the
+// store list by list.
 int RunCountCli(const std::vector<std::u16string>& args, std::string& out, std::string& err,
                 std::unique_ptr<TRunData>* keep = nullptr);
+
+namespace ReadSeam {
+// Tests: `observer` runs each time a block of the file has been read into
+// the store (empty: none), so that a test can change the file mid-read.
+void AfterBlock(std::function<void()> observer);
+}  // namespace ReadSeam
 
 }  // namespace jw::app::cli
