@@ -77,13 +77,13 @@ constexpr int32_t kMaxWidth = 30000;
 // that sums and writes pass over the unmarked runs without reading them.
 class Counts {
   public:
-    explicit Counts(int32_t rows) : rows_(rows), marked_(static_cast<size_t>(rows) / kChunk + 1) {
-        // Small pages straight from the system, zero until written: from
-        // the C library's heap they might be cleared byte by byte first.
-        n_ = static_cast<int32_t*>(
-            pages::Allocate(static_cast<size_t>(rows) * kKinds * sizeof(int32_t), bytes_, true));
-    }
-    ~Counts() { pages::Free(n_, bytes_); }
+    // Small pages straight from the system, zero until written: from the C
+    // library's heap they might be cleared byte by byte first.
+    explicit Counts(int32_t rows)
+        : rows_(rows),
+          block_(pages::Allocate(static_cast<size_t>(rows) * kKinds * sizeof(int32_t), true)),
+          n_(static_cast<int32_t*>(block_.data())),
+          marked_(static_cast<size_t>(rows) / kChunk + 1) {}
     Counts(const Counts&) = delete;
     Counts& operator=(const Counts&) = delete;
 
@@ -161,8 +161,8 @@ class Counts {
     }
 
     int32_t rows_;
-    int32_t* n_ = nullptr;
-    size_t bytes_ = 0;             // of the block at n_
+    pages::Block block_;
+    int32_t* n_;                   // block_'s counts
     std::vector<uint8_t> marked_;  // per run of kChunk rows: 1 once a count lands in it
 };
 

@@ -59,24 +59,16 @@ class TLineBuffer {
         uint32_t offset = 0;
         uint32_t length = 0;
     };
-    // A chunk's units on page blocks: the large ones use huge pages.
+    // A chunk's units on a page block: the large ones use huge pages.
     class Chunk {
       public:
         explicit Chunk(size_t capacity)
-            : units_(static_cast<char16_t*>(pages::Allocate(capacity * sizeof(char16_t), bytes_))),
-              capacity_(capacity) {}
-        Chunk(Chunk&& o) noexcept
-            : units_(std::exchange(o.units_, nullptr)),
-              bytes_(std::exchange(o.bytes_, 0)),
-              capacity_(std::exchange(o.capacity_, 0)) {}
-        Chunk& operator=(Chunk&&) = delete;
-        ~Chunk() { pages::Free(units_, bytes_); }
-        char16_t* units() const { return units_; }
+            : block_(pages::Allocate(capacity * sizeof(char16_t))), capacity_(capacity) {}
+        char16_t* units() const { return static_cast<char16_t*>(block_.data()); }
         size_t capacity() const { return capacity_; }
 
       private:
-        char16_t* units_;
-        size_t bytes_ = 0;
+        pages::Block block_;
         size_t capacity_;
     };
 

@@ -3,8 +3,13 @@
 // however the memory behind them was used before.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <new>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 #include "util/GrowArray.hpp"
 #include "util/PageBlock.hpp"
@@ -37,60 +42,199 @@ TEST(GrowArray, KeepsValuesAcrossEveryGrowth) {
     }
 }
 
+constexpr size_t kKiB = size_t{1} << 10;
+constexpr size_t kMiB = size_t{1} << 20;
+
+// What a live block holds from the system: on Linux its address space,
+// room included; elsewhere its size.
+size_t Held(const pages::Block& b) {
+#if defined(__linux__)
+    return std::max(b.size(), b.room());
+#else
+    return b.size();
+#endif
+}
+
+static_assert(!std::is_copy_constructible_v<pages::Block>);
+static_assert(std::is_nothrow_move_constructible_v<pages::Block>);
+static_assert(std::is_nothrow_move_assignable_v<pages::Block>);
+
+// Each way a block is made, grown and handed on: while it lives the bytes
+// mapped for it are what it holds, and when its owner goes they all go back.
+TEST(PageBlock, EveryByteGoesBackWhenItsOwnerGoes) {
+    using pages::Block;
+    struct Case {
+        const char* name;
+        std::function<Block()> make;
+        size_t atLeast;
+    };
+    const Case cases[] = {
+        {"empty", [] { return pages::Allocate(0); }, 0},
+        {"one page", [] { return pages::Allocate(1); }, 1},
+        {"sparse", [] { return pages::Allocate(3 * kMiB, true); }, 3 * kMiB},
+        {"huge", [] { return pages::Allocate(5 * kMiB + 1); }, 5 * kMiB + 1},
+        {"grown in its room",
+         [] {
+             Block b;
+             pages::Grow(b, 0, 64 * kKiB);
+             pages::Grow(b, b.size(), 512 * kKiB);
+             return b;
+         },
+         512 * kKiB},
+        {"grown to a huge page from a room of small pages",
+         [] {
+             Block b;
+             pages::Grow(b, 0, 64 * kKiB);
+             pages::Grow(b, b.size(), 3 * kMiB);
+             return b;
+         },
+         3 * kMiB},
+        {"grown past its room",
+         [] {
+             Block b;
+             pages::Grow(b, 0, 3 * kMiB);
+             pages::Grow(b, b.size(), b.room() + kMiB);
+             return b;
+         },
+         3 * kMiB},
+        {"grown without room, small",
+         [] {
+             Block b = pages::Allocate(8 * kKiB);
+             pages::Grow(b, b.size(), 12 * kKiB, false);
+             return b;
+         },
+         12 * kKiB},
+        {"grown without room into huge pages",
+         [] {
+             Block b = pages::Allocate(64 * kKiB);
+             pages::Grow(b, b.size(), 3 * kMiB, false);
+             return b;
+         },
+         3 * kMiB},
+        {"grown without room, huge",
+         [] {
+             Block b = pages::Allocate(2 * kMiB);
+             pages::Grow(b, b.size(), 6 * kMiB, false);
+             return b;
+         },
+         6 * kMiB},
+        {"a block with room grown without asking for it",
+         [] {
+             Block b;
+             pages::Grow(b, 0, 3 * kMiB);
+             pages::Grow(b, b.size(), b.room() + kMiB, false);
+             return b;
+         },
+         3 * kMiB},
+        {"extended",
+         [] {
+             Block b;
+             pages::Grow(b, 0, 64 * kKiB);
+             (void)pages::Extend(b, 256 * kKiB);
+             return b;
+         },
+         64 * kKiB},
+        {"handed on over a live block",
+         [] {
+             Block a = pages::Allocate(kMiB);
+             Block b(std::move(a));
+             Block c = pages::Allocate(2 * kMiB);
+             c = std::move(b);
+             return c;
+         },
+         kMiB},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t before = pages::MappedBytes();
+        {
+            Block b = c.make();
+            EXPECT_GE(b.size(), c.atLeast);
+            EXPECT_EQ(pages::MappedBytes() - before, Held(b));
+            if (b.size() > 0) {
+                auto* p = static_cast<unsigned char*>(b.data());
+                EXPECT_EQ(p[0], 0);
+                EXPECT_EQ(p[b.size() - 1], 0);
+                p[0] = p[b.size() - 1] = 1;
+            }
+        }
+        EXPECT_EQ(pages::MappedBytes(), before);
+        Block r = c.make();
+        r.reset();
+        EXPECT_EQ(r.data(), nullptr);
+        EXPECT_EQ(pages::MappedBytes(), before);
+    }
+}
+
+// A growth that cannot be had leaves the block as it was, nothing more mapped.
+TEST(PageBlock, FailedGrowthLeavesTheBlockAsItWas) {
+    pages::Block b;
+    pages::Grow(b, 0, 64 * kKiB);
+    static_cast<unsigned char*>(b.data())[0] = 7;
+    const void* p = b.data();
+    const size_t size = b.size(), room = b.room(), mapped = pages::MappedBytes();
+    pages::FailAbove(kMiB);
+    EXPECT_THROW(pages::Grow(b, b.size(), 3 * kMiB), std::bad_alloc);
+    pages::FailAbove(0);
+    EXPECT_EQ(b.data(), p);
+    EXPECT_EQ(b.size(), size);
+    EXPECT_EQ(b.room(), room);
+    EXPECT_EQ(static_cast<unsigned char*>(b.data())[0], 7);
+    EXPECT_EQ(pages::MappedBytes(), mapped);
+}
+
 #if defined(__linux__)
 // A large block grows in place within the address space it holds, and
 // moves, contents kept, when it outgrows it. (Elsewhere blocks hold no
 // room: they grow by a copy.)
 TEST(PageBlock, GrowsInPlaceWithinItsRoomAndMovesBeyond) {
-    constexpr size_t kMiB = size_t{1} << 20;
-    size_t room = 0, got = 0;
-    auto* p = static_cast<unsigned char*>(pages::Grow(nullptr, 0, 0, 3 * kMiB, got, &room));
-    ASSERT_GE(got, 3 * kMiB);
-    ASSERT_GE(room, got);
+    pages::Block b;
+    pages::Grow(b, 0, 3 * kMiB);
+    ASSERT_GE(b.size(), 3 * kMiB);
+    ASSERT_GE(b.room(), b.size());
+    auto* p = static_cast<unsigned char*>(b.data());
     p[0] = 1;
-    p[got - 1] = 2;
-    size_t size = got;
+    p[b.size() - 1] = 2;
+    size_t size = b.size();
     // Within its room: the same block, the new bytes zero.
-    auto* q = static_cast<unsigned char*>(pages::Grow(p, size, size, room, got, &room));
+    pages::Grow(b, size, b.room());
+    auto* q = static_cast<unsigned char*>(b.data());
     ASSERT_EQ(q, p);
     EXPECT_EQ(q[0], 1);
     EXPECT_EQ(q[size - 1], 2);
     EXPECT_EQ(q[size], 0);
-    EXPECT_EQ(q[got - 1], 0);
-    size = got;
+    EXPECT_EQ(q[b.size() - 1], 0);
+    size = b.size();
     q[size - 1] = 3;
     // Beyond it: moved, the contents kept.
-    const size_t before = room;
-    auto* r = static_cast<unsigned char*>(pages::Grow(q, size, size, room + kMiB, got, &room));
-    EXPECT_GE(got, before + kMiB);
-    EXPECT_GE(room, got);
+    const size_t before = b.room();
+    pages::Grow(b, size, b.room() + kMiB);
+    auto* r = static_cast<unsigned char*>(b.data());
+    EXPECT_GE(b.size(), before + kMiB);
+    EXPECT_GE(b.room(), b.size());
     EXPECT_EQ(r[0], 1);
     EXPECT_EQ(r[size - 1], 3);
     EXPECT_EQ(r[size], 0);
-    pages::Free(r, got, room);
 }
 
 TEST(PageBlock, SmallBlockInARoomKeepsItsContentsWhenItGrowsLarge) {
-    constexpr size_t kKiB = size_t{1} << 10;
-    size_t room = 0, got = 0;
-    auto* p = static_cast<unsigned char*>(pages::Grow(nullptr, 0, 0, 64 * kKiB, got, &room));
-    ASSERT_GE(got, 64 * kKiB);
-    ASSERT_GT(room, 0u);
-    const size_t filled = got;
+    pages::Block b;
+    pages::Grow(b, 0, 64 * kKiB);
+    ASSERT_GE(b.size(), 64 * kKiB);
+    ASSERT_GT(b.room(), 0u);
+    const size_t filled = b.size();
+    auto* p = static_cast<unsigned char*>(b.data());
     for (size_t i = 0; i < filled; ++i) p[i] = static_cast<unsigned char>(i % 251 + 1);
-    size_t size = got;
     // Within the room while small; past a huge page's worth, wherever the
     // block goes, it keeps what it held and adds zero bytes.
     for (const size_t to : {512 * kKiB, 3 * 1024 * kKiB}) {
-        auto* q = static_cast<unsigned char*>(pages::Grow(p, size, size, to, got, &room));
-        ASSERT_GE(got, to);
+        pages::Grow(b, b.size(), to);
+        ASSERT_GE(b.size(), to);
+        auto* q = static_cast<unsigned char*>(b.data());
         for (size_t i = 0; i < filled; ++i) ASSERT_EQ(q[i], i % 251 + 1) << i;
         EXPECT_EQ(q[filled], 0);
-        EXPECT_EQ(q[got - 1], 0);
-        p = q;
-        size = got;
+        EXPECT_EQ(q[b.size() - 1], 0);
     }
-    pages::Free(p, size, room);
 }
 #endif
 
@@ -134,6 +278,28 @@ TEST(GrowArray, HoldsObjectsThatOwnMemory) {
     GrowArray<std::u16string> moved(std::move(copy));
     EXPECT_EQ(5000u, moved.size());
     EXPECT_TRUE(copy.empty());
+}
+
+// Arrays of both kinds of element, grown every way, copied, moved, swapped
+// and cleared: when they go, every byte of their blocks goes back.
+TEST(GrowArray, GivesBackEveryByte) {
+    const size_t before = pages::MappedBytes();
+    {
+        GrowArray<Record> records;
+        GrowArray<std::u16string> texts;
+        for (size_t n : {size_t{1}, size_t{5000}, size_t{200000}, size_t{3000000}}) {
+            records.resize(n);
+            texts.resize(n / 10);
+            texts.push_back(u"text");
+        }
+        EXPECT_GT(pages::MappedBytes(), before);
+        GrowArray<Record> copy(records);
+        GrowArray<Record> moved(std::move(copy));
+        moved = records;
+        GrowArray<std::u16string>().swap(texts);
+        records.resize(10);
+    }
+    EXPECT_EQ(pages::MappedBytes(), before);
 }
 
 }  // namespace

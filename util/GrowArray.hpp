@@ -52,17 +52,12 @@ class GrowArray {
         swap(gone);
         return *this;
     }
-    ~GrowArray() {
-        std::destroy(begin(), end());
-        pages::Free(p_, bytes_, room_);
-    }
+    ~GrowArray() { std::destroy(begin(), end()); }
 
     void swap(GrowArray& o) noexcept {
-        std::swap(p_, o.p_);
+        block_.swap(o.block_);
         std::swap(n_, o.n_);
         std::swap(cap_, o.cap_);
-        std::swap(bytes_, o.bytes_);
-        std::swap(room_, o.room_);
         std::swap(zeroFrom_, o.zeroFrom_);
         std::swap(populated_, o.populated_);
         std::swap(aheadTo_, o.aheadTo_);
@@ -71,18 +66,18 @@ class GrowArray {
     size_t size() const { return n_; }
     bool empty() const { return n_ == 0; }
     size_t capacity() const { return cap_; }
-    T* data() { return p_; }
-    const T* data() const { return p_; }
-    T& operator[](size_t i) { return p_[i]; }
-    const T& operator[](size_t i) const { return p_[i]; }
-    T& front() { return p_[0]; }
-    const T& front() const { return p_[0]; }
-    T& back() { return p_[n_ - 1]; }
-    const T& back() const { return p_[n_ - 1]; }
-    T* begin() { return p_; }
-    T* end() { return p_ + n_; }
-    const T* begin() const { return p_; }
-    const T* end() const { return p_ + n_; }
+    T* data() { return p(); }
+    const T* data() const { return p(); }
+    T& operator[](size_t i) { return p()[i]; }
+    const T& operator[](size_t i) const { return p()[i]; }
+    T& front() { return p()[0]; }
+    const T& front() const { return p()[0]; }
+    T& back() { return p()[n_ - 1]; }
+    const T& back() const { return p()[n_ - 1]; }
+    T* begin() { return p(); }
+    T* end() { return p() + n_; }
+    const T* begin() const { return p(); }
+    const T* end() const { return p() + n_; }
 
     // Room for `n` elements without moving, exactly as asked when it grows.
     void reserve(size_t n) {
@@ -92,30 +87,31 @@ class GrowArray {
     // New elements are value-initialised.
     void resize(size_t n) {
         if (n < n_) {
-            std::destroy(p_ + n, p_ + n_);
+            std::destroy(p() + n, p() + n_);
             n_ = n;
             return;
         }
         if (n > cap_) Regrow(std::max(n, 2 * cap_));
         // Pages never written are made present in one go rather than by
         // one fault each, and the next huge page is asked for ahead.
-        if (n > zeroFrom_) pages::Prefault(p_ + zeroFrom_, (n - zeroFrom_) * sizeof(T));
+        if (n > zeroFrom_) pages::Prefault(p() + zeroFrom_, (n - zeroFrom_) * sizeof(T));
         populated_ = std::max(populated_, n * sizeof(T));
         AskAhead(n);
         if (ZeroIsValue()) {
             // Past zeroFrom_ the pages hold zero bytes already.
             const size_t dirty = std::min(n, zeroFrom_);
-            if (dirty > n_) std::memset(static_cast<void*>(p_ + n_), 0, (dirty - n_) * sizeof(T));
+            if (dirty > n_) std::memset(static_cast<void*>(p() + n_), 0, (dirty - n_) * sizeof(T));
         } else if constexpr (std::is_copy_constructible_v<T>) {
             // One element value-initialised and the rest copied from it:
             // the same values, without clearing every element's bytes
             // first as value-initialising each would.
             if (n > n_) {
-                ::new (static_cast<void*>(p_ + n_)) T();
-                for (size_t i = n_ + 1; i < n; ++i) ::new (static_cast<void*>(p_ + i)) T(p_[n_]);
+                T* q = p();
+                ::new (static_cast<void*>(q + n_)) T();
+                for (size_t i = n_ + 1; i < n; ++i) ::new (static_cast<void*>(q + i)) T(q[n_]);
             }
         } else {
-            for (size_t i = n_; i < n; ++i) ::new (static_cast<void*>(p_ + i)) T();
+            for (size_t i = n_; i < n; ++i) ::new (static_cast<void*>(p() + i)) T();
         }
         n_ = n;
         zeroFrom_ = std::max(zeroFrom_, n);
@@ -153,6 +149,8 @@ class GrowArray {
     }
 
   private:
+    T* p() const { return static_cast<T*>(block_.data()); }
+
     // True when a value-initialised element is all zero bytes (the store's
     // records: numbers that start at 0), so that fresh pages already hold it.
     static bool ZeroIsValue() {
@@ -175,8 +173,8 @@ class GrowArray {
         const size_t at = n * sizeof(T);
         const size_t next = (at / pages::kHugePage + 1) * pages::kHugePage;
         if (next - at <= pages::kAheadLead && next > aheadTo_ &&
-            next + pages::kHugePage <= bytes_) {
-            pages::PrefaultAhead(reinterpret_cast<char*>(p_) + next, pages::kHugePage);
+            next + pages::kHugePage <= block_.size()) {
+            pages::PrefaultAhead(reinterpret_cast<char*>(p()) + next, pages::kHugePage);
             aheadTo_ = next;
         }
     }
@@ -184,7 +182,7 @@ class GrowArray {
     template <class U>
     void Place(U&& v) {
         if ((n_ + 1) * sizeof(T) > populated_) PopulateFor(n_ + 1);
-        ::new (static_cast<void*>(p_ + n_)) T(std::forward<U>(v));
+        ::new (static_cast<void*>(p() + n_)) T(std::forward<U>(v));
         ++n_;
         zeroFrom_ = std::max(zeroFrom_, n_);
     }
@@ -194,43 +192,37 @@ class GrowArray {
     // as push_back reaches them.
     void PopulateFor(size_t n) {
         constexpr size_t kPopulateAhead = size_t{64} << 10;
-        const size_t to = std::min(bytes_, n * sizeof(T) + kPopulateAhead);
+        const size_t to = std::min(block_.size(), n * sizeof(T) + kPopulateAhead);
         if (to > populated_)
-            pages::Prefault(reinterpret_cast<char*>(p_) + populated_, to - populated_);
+            pages::Prefault(reinterpret_cast<char*>(p()) + populated_, to - populated_);
         populated_ = std::max(populated_, to);
     }
 
     void Regrow(size_t n) {
         if (n > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
-        const T* before = p_;
-        size_t got = 0;
+        const T* before = p();
         if constexpr (std::is_trivially_copyable_v<T>) {
-            p_ = static_cast<T*>(
-                pages::Grow(p_, bytes_, zeroFrom_ * sizeof(T), n * sizeof(T), got, &room_));
+            pages::Grow(block_, zeroFrom_ * sizeof(T), n * sizeof(T));
             aheadTo_ = std::min(aheadTo_, zeroFrom_ * sizeof(T));  // a copy keeps only that
-        } else if (!pages::Extend(p_, bytes_, n * sizeof(T), got, room_)) {
+        } else if (!pages::Extend(block_, n * sizeof(T))) {
             // Elements that may point into themselves are moved one by one.
-            size_t room = 0;
-            T* q = static_cast<T*>(pages::Grow(nullptr, 0, 0, n * sizeof(T), got, &room));
+            pages::Block fresh;
+            pages::Grow(fresh, 0, n * sizeof(T));
+            T* q = static_cast<T*>(fresh.data());
             aheadTo_ = 0;
             pages::Prefault(q, n_ * sizeof(T));
             std::uninitialized_move(begin(), end(), q);
             std::destroy(begin(), end());
-            pages::Free(p_, bytes_, room_);
-            p_ = q;
-            room_ = room;
+            block_ = std::move(fresh);
         }
         // A block that moved holds at least what was kept of the old one.
-        if (p_ != before) populated_ = std::min(populated_, zeroFrom_ * sizeof(T));
-        bytes_ = got;
+        if (p() != before) populated_ = std::min(populated_, zeroFrom_ * sizeof(T));
         cap_ = n;  // the block may hold more; the capacity is what was asked
     }
 
-    T* p_ = nullptr;
+    pages::Block block_;  // the elements, from its start
     size_t n_ = 0;
     size_t cap_ = 0;
-    size_t bytes_ = 0;
-    size_t room_ = 0;       // address space the block holds to grow in place
     size_t zeroFrom_ = 0;   // elements from here on are zero bytes, never written
     size_t populated_ = 0;  // the pages of the first this many bytes are present
     size_t aheadTo_ = 0;    // the last huge page asked for ahead, as an offset

@@ -19,6 +19,7 @@ namespace jw::pages {
 namespace {
 
 std::atomic<size_t> gFailAbove{0};
+std::atomic<size_t> gMapped{0};  // MappedBytes
 
 void CheckLimit(size_t bytes) {
     const size_t limit = gFailAbove.load(std::memory_order_relaxed);
@@ -26,6 +27,10 @@ void CheckLimit(size_t bytes) {
 }
 
 }  // namespace
+
+size_t MappedBytes() noexcept {
+    return gMapped.load(std::memory_order_relaxed);
+}
 
 void FailAbove(size_t bytes) noexcept {
     gFailAbove.store(bytes, std::memory_order_relaxed);
@@ -74,10 +79,31 @@ size_t BlockSize(size_t bytes) {
     return s >= kHugeFrom ? RoundUp(s, kHuge) : s;
 }
 
+// Every mapping of the blocks is made, moved and unmapped by these three,
+// which keep MappedBytes.
 void* Map(size_t bytes, int prot) {
     void* p = mmap(nullptr, bytes, prot, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED) throw std::bad_alloc();
+    gMapped.fetch_add(bytes, std::memory_order_relaxed);
     return p;
+}
+
+void Unmap(void* p, size_t bytes) noexcept {
+    if (munmap(p, bytes) == 0) gMapped.fetch_sub(bytes, std::memory_order_relaxed);
+}
+
+// mremap of p[0, size) to `want` bytes; with MREMAP_FIXED onto `target`,
+// whose `want` bytes are mapped already and are replaced.
+void* Remap(void* p, size_t size, size_t want, int flags, void* target = nullptr) noexcept {
+    void* q = (flags & MREMAP_FIXED) != 0 ? mremap(p, size, want, flags, target)
+                                          : mremap(p, size, want, flags);
+    if (q == MAP_FAILED) return q;
+    if ((flags & MREMAP_FIXED) != 0) {
+        gMapped.fetch_sub(size, std::memory_order_relaxed);
+    } else {
+        gMapped.fetch_add(want - size, std::memory_order_relaxed);
+    }
+    return q;
 }
 
 // An inaccessible stretch of `bytes` bytes (a multiple of kHuge) at a
@@ -88,9 +114,9 @@ void* ReserveAligned(size_t bytes) {
     const uintptr_t at = reinterpret_cast<uintptr_t>(raw);
     char* aligned = raw + ((kHuge - at % kHuge) % kHuge);
     const size_t front = static_cast<size_t>(aligned - raw);
-    if (front > 0) munmap(raw, front);
+    if (front > 0) Unmap(raw, front);
     const size_t back = over - front - bytes;
-    if (back > 0) munmap(aligned + bytes, back);
+    if (back > 0) Unmap(aligned + bytes, back);
     return aligned;
 }
 
@@ -102,9 +128,9 @@ void AdviseHuge(void* p, size_t bytes) {
 #endif
 }
 
-}  // namespace
+bool ExtendBlock(void* p, size_t size, size_t bytes, size_t& got, size_t room);
 
-void* Allocate(size_t bytes, size_t& got, bool sparse) {
+void* AllocateBlock(size_t bytes, size_t& got, bool sparse) {
     got = 0;
     if (bytes == 0) return nullptr;
     CheckLimit(bytes);
@@ -113,7 +139,7 @@ void* Allocate(size_t bytes, size_t& got, bool sparse) {
     if (size >= kHugeFrom && !sparse) {
         p = ReserveAligned(size);
         if (mprotect(p, size, PROT_READ | PROT_WRITE) != 0) {
-            munmap(p, size);
+            Unmap(p, size);
             throw std::bad_alloc();
         }
         AdviseHuge(p, size);
@@ -123,8 +149,6 @@ void* Allocate(size_t bytes, size_t& got, bool sparse) {
     got = size;
     return p;
 }
-
-namespace {
 
 // From this size on a block that may hold room gets it: growing within it
 // makes the new pages usable instead of moving the old ones.
@@ -155,7 +179,7 @@ void* AllocateWithRoom(size_t& want, size_t& room) {
     }
     if (want >= kHugeFrom) want = std::min(r, RoundUp(want, kHuge));
     if (mprotect(p, want, PROT_READ | PROT_WRITE) != 0) {
-        munmap(p, r);
+        Unmap(p, r);
         throw std::bad_alloc();
     }
     AdviseHuge(p, r);
@@ -163,10 +187,8 @@ void* AllocateWithRoom(size_t& want, size_t& room) {
     return p;
 }
 
-}  // namespace
-
-void* Grow(void* p, size_t size, size_t keep, size_t bytes, size_t& got, size_t* room) {
-    if (p == nullptr && room == nullptr) return Allocate(bytes, got);
+void* GrowBlock(void* p, size_t size, size_t keep, size_t bytes, size_t& got, size_t* room) {
+    if (p == nullptr && room == nullptr) return AllocateBlock(bytes, got, false);
     const size_t want = BlockSize(bytes);
     if (p != nullptr && want <= size) {
         got = size;
@@ -176,7 +198,7 @@ void* Grow(void* p, size_t size, size_t keep, size_t bytes, size_t& got, size_t*
     void* q = nullptr;
     if (room != nullptr && want >= kRoomFrom) {
         // Within its room the new pages are only made usable.
-        if (Extend(p, size, bytes, got, *room)) return p;
+        if (ExtendBlock(p, size, bytes, got, *room)) return p;
         const size_t held = p == nullptr ? 0 : std::max(size, *room);
         size_t r = 0;
         size_t w = want;
@@ -186,44 +208,44 @@ void* Grow(void* p, size_t size, size_t keep, size_t bytes, size_t& got, size_t*
                 // Small pages: copied, the little there is, so that the new
                 // block's first huge page is whole.
                 std::memcpy(q, p, keep < size ? keep : size);
-                munmap(p, held);
-            } else if (mremap(p, size, size, MREMAP_MAYMOVE | MREMAP_FIXED, q) == MAP_FAILED) {
-                munmap(q, r);
+                Unmap(p, held);
+            } else if (Remap(p, size, size, MREMAP_MAYMOVE | MREMAP_FIXED, q) == MAP_FAILED) {
+                Unmap(q, r);
                 throw std::bad_alloc();
             } else if (held > size) {
-                munmap(static_cast<char*>(p) + size, held - size);  // the room left behind
+                Unmap(static_cast<char*>(p) + size, held - size);  // the room left behind
             }
         }
         *room = r;
         got = w;
         return q;
     }
-    if (p == nullptr) return Allocate(bytes, got);
+    if (p == nullptr) return AllocateBlock(bytes, got, false);
     if (want >= kHugeFrom && size < kHugeFrom) {
         // Small pages moved into a huge block would stay small; a copy of
         // the little there is to keep lets the whole block use huge pages.
-        q = Allocate(want, got);
+        q = AllocateBlock(want, got, false);
         std::memcpy(q, p, keep < size ? keep : size);
-        munmap(p, size);
+        Unmap(p, size);
         return q;
     }
     if (want >= kHugeFrom) {
         void* target = ReserveAligned(want);
-        q = mremap(p, size, want, MREMAP_MAYMOVE | MREMAP_FIXED, target);
+        q = Remap(p, size, want, MREMAP_MAYMOVE | MREMAP_FIXED, target);
         if (q == MAP_FAILED) {
-            munmap(target, want);
+            Unmap(target, want);
             throw std::bad_alloc();
         }
         AdviseHuge(q, want);
     } else {
-        q = mremap(p, size, want, MREMAP_MAYMOVE);
+        q = Remap(p, size, want, MREMAP_MAYMOVE);
         if (q == MAP_FAILED) throw std::bad_alloc();
     }
     got = want;
     return q;
 }
 
-bool Extend(void* p, size_t size, size_t bytes, size_t& got, size_t room) {
+bool ExtendBlock(void* p, size_t size, size_t bytes, size_t& got, size_t room) {
     if (p == nullptr || room == 0) return false;
     const size_t want = BlockSize(bytes);
     if (want <= size) {
@@ -241,6 +263,12 @@ bool Extend(void* p, size_t size, size_t bytes, size_t& got, size_t room) {
     return true;
 }
 
+void FreeBlock(void* p, size_t size, size_t room) noexcept {
+    if (p != nullptr) Unmap(p, std::max(size, room));
+}
+
+}  // namespace
+
 void Prefault(void* p, size_t bytes) noexcept {
 #if defined(MADV_POPULATE_WRITE)
     const size_t page = PageSize();
@@ -250,10 +278,6 @@ void Prefault(void* p, size_t bytes) noexcept {
 #else
     (void)p, (void)bytes;
 #endif
-}
-
-void Free(void* p, size_t size, size_t room) noexcept {
-    if (p != nullptr) munmap(p, std::max(size, room));
 }
 
 void PrefaultHeap() noexcept {
@@ -282,41 +306,77 @@ void PrefaultHeap() noexcept {
 
 #else
 
-void* Allocate(size_t bytes, size_t& got, bool) {
+namespace {
+
+void* AllocateBlock(size_t bytes, size_t& got, bool) {
     got = 0;
     if (bytes == 0) return nullptr;
     CheckLimit(bytes);
     void* p = std::calloc(bytes, 1);
     if (p == nullptr) throw std::bad_alloc();
+    gMapped.fetch_add(bytes, std::memory_order_relaxed);
     got = bytes;
     return p;
 }
 
-void* Grow(void* p, size_t size, size_t keep, size_t bytes, size_t& got, size_t*) {
+void FreeBlock(void* p, size_t size, size_t) noexcept {
+    if (p == nullptr) return;
+    std::free(p);
+    gMapped.fetch_sub(size, std::memory_order_relaxed);
+}
+
+void* GrowBlock(void* p, size_t size, size_t keep, size_t bytes, size_t& got, size_t*) {
     if (bytes <= size && p != nullptr) {
         got = size;
         return p;
     }
-    void* q = Allocate(bytes, got);
+    void* q = AllocateBlock(bytes, got, false);
     if (p != nullptr) {
         std::memcpy(q, p, keep < size ? keep : size);
-        std::free(p);
+        FreeBlock(p, size, 0);
     }
     return q;
 }
 
-bool Extend(void*, size_t, size_t, size_t&, size_t) {
+bool ExtendBlock(void*, size_t, size_t, size_t&, size_t) {
     return false;
 }
+
+}  // namespace
 
 void Prefault(void*, size_t) noexcept {}
 
 void PrefaultHeap() noexcept {}
 
-void Free(void* p, size_t, size_t) noexcept {
-    std::free(p);
+#endif
+
+Block Allocate(size_t bytes, bool sparse) {
+    size_t got = 0;
+    void* p = AllocateBlock(bytes, got, sparse);
+    return Block(p, got, 0);
 }
 
-#endif
+void Grow(Block& block, size_t keep, size_t bytes, bool holdRoom) {
+    size_t got = 0;
+    size_t room = block.room_;
+    // A block that holds room is always grown with it, so that the room
+    // goes with the block.
+    const bool withRoom = holdRoom || room != 0;
+    void* q = GrowBlock(block.p_, block.size_, keep, bytes, got, withRoom ? &room : nullptr);
+    block.p_ = q;
+    block.size_ = got;
+    block.room_ = room;
+}
+
+bool Extend(Block& block, size_t bytes) {
+    size_t got = 0;
+    if (!ExtendBlock(block.p_, block.size_, bytes, got, block.room_)) return false;
+    block.size_ = got;
+    return true;
+}
+
+void Block::Free(void* p, size_t size, size_t room) noexcept {
+    FreeBlock(p, size, room);
+}
 
 }  // namespace jw::pages

@@ -7,30 +7,85 @@
 #pragma once
 
 #include <cstddef>
+#include <utility>
 
 namespace jw::pages {
 
-// A block of at least `bytes` bytes (0 gives nullptr), all zero; its usable
-// size, a multiple of the page size, in `got`. Throws std::bad_alloc. With
+class Block;
+
+// A block of at least `bytes` bytes (0 gives an empty block), all zero; its
+// usable size is a multiple of the page size. Throws std::bad_alloc. With
 // `sparse`, the block keeps small pages whatever its size, for contents
 // that are written here and there: only the pages written are used.
-void* Allocate(size_t bytes, size_t& got, bool sparse = false);
+Block Allocate(size_t bytes, bool sparse = false);
 
-// Grows block `p` of usable size `size` to at least `bytes` bytes, keeping
-// its first `keep` bytes as they are, bit for bit (so only for trivially
-// copyable contents); bytes from `keep` on read as zero when they did in
-// the old block, and the new bytes past `size` always do. Returns the
-// block, perhaps moved, and its new usable size in `got`. Throws
-// std::bad_alloc and then leaves `p` as it was.
+// Grows `block` to at least `bytes` bytes, keeping its first `keep` bytes as
+// they are, bit for bit (so only for trivially copyable contents); bytes
+// from `keep` on read as zero when they did before, and the new bytes past
+// the old size always do. The block may move. Throws std::bad_alloc and
+// then leaves the block as it was.
 //
-// `room`, when given, is the address space the block holds, from p on (0
-// for a block that holds only its size; the caller keeps it and passes it
-// to Free). A block that grows within it grows in place: nothing moves,
-// so no other thread's view of the memory must be flushed. A block from
-// 16 KiB on made here holds several times its size, and at least 64 MiB.
-// The one exception: a block that reaches 1 MiB from below moves once (its
-// few small pages copied) to a fresh room whose first huge page is whole.
-void* Grow(void* p, size_t size, size_t keep, size_t bytes, size_t& got, size_t* room = nullptr);
+// With `holdRoom` (and always for a block that holds room already) a block
+// from 16 KiB on gets address space to grow into, several times its size
+// and at least 64 MiB (Block::room): a block that grows within it grows in
+// place, nothing moves, so no other thread's view of the memory must be
+// flushed. The one exception: a block that reaches 1 MiB from below moves
+// once (its few small pages copied) to a fresh room whose first huge page
+// is whole. Without, a block holds only its size and grows by moving its
+// pages.
+void Grow(Block& block, size_t keep, size_t bytes, bool holdRoom = true);
+
+// Grows `block` to at least `bytes` bytes in place, within the room it
+// holds (Grow), and returns true; returns false, changing nothing, when it
+// has not the room or is to move for whole huge pages (Grow). Its contents
+// stay where they are.
+bool Extend(Block& block, size_t bytes);
+
+// The one owner of a page block: its memory, its usable size and the
+// address space it holds to grow in place. Moving hands the block on; the
+// block goes back to the system when its owner goes or is reset.
+class Block {
+  public:
+    Block() noexcept = default;
+    Block(Block&& o) noexcept
+        : p_(std::exchange(o.p_, nullptr)),
+          size_(std::exchange(o.size_, 0)),
+          room_(std::exchange(o.room_, 0)) {}
+    Block& operator=(Block&& o) noexcept {
+        Block gone(std::move(o));
+        swap(gone);
+        return *this;
+    }
+    Block(const Block&) = delete;
+    Block& operator=(const Block&) = delete;
+    ~Block() { Free(p_, size_, room_); }
+
+    void* data() const noexcept { return p_; }
+    // The usable bytes, from data() on.
+    size_t size() const noexcept { return size_; }
+    // The address space held from data() on (0: only the usable bytes).
+    size_t room() const noexcept { return room_; }
+
+    void swap(Block& o) noexcept {
+        std::swap(p_, o.p_);
+        std::swap(size_, o.size_);
+        std::swap(room_, o.room_);
+    }
+    // Returns the block to the system now, leaving this empty.
+    void reset() noexcept { Block gone(std::move(*this)); }
+
+  private:
+    friend Block Allocate(size_t, bool);
+    friend void Grow(Block&, size_t, size_t, bool);
+    friend bool Extend(Block&, size_t);
+
+    Block(void* p, size_t size, size_t room) noexcept : p_(p), size_(size), room_(room) {}
+    static void Free(void* p, size_t size, size_t room) noexcept;
+
+    void* p_ = nullptr;
+    size_t size_ = 0;
+    size_t room_ = 0;
+};
 
 // Makes the pages of p[0, bytes) inside a block present at once, as the
 // writes that are about to fill them would one fault at a time. Only a
@@ -76,16 +131,10 @@ inline constexpr size_t kAheadLead = size_t{256} << 10;
 // Passes p[0, bytes) to the calling thread's provisioner, if it has one.
 void PrefaultAhead(void* p, size_t bytes) noexcept;
 
-// Grows block `p` of usable size `size` to at least `bytes` bytes in place,
-// within the `room` it holds (Grow), and returns true with its new usable
-// size in `got`; returns false, changing nothing, when it has not the room
-// or is to move for whole huge pages (Grow).
-// Its contents stay where they are.
-bool Extend(void* p, size_t size, size_t bytes, size_t& got, size_t room);
-
-// Returns block `p` of usable size `size`, holding `room` bytes of address
-// space (Grow), to the system.
-void Free(void* p, size_t size, size_t room = 0) noexcept;
+// The bytes the page blocks hold from the system at the moment: on Linux
+// the address space mapped for them, rooms included; elsewhere their sizes.
+// For tests that check that every block goes back.
+size_t MappedBytes() noexcept;
 
 // For tests of running out of memory: from now on, requests for blocks of
 // more than `bytes` bytes throw std::bad_alloc (0: none do).
