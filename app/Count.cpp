@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <memory>
+#include <new>
 #include <optional>
+#include <stdexcept>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -11,6 +14,7 @@
 #include "hostdata/EntityKinds.hpp"
 #include "util/MyFunc.hpp"
 #include "util/PageBlock.hpp"
+#include "util/Platform.hpp"
 
 namespace jw::app {
 
@@ -203,6 +207,14 @@ struct GridCounts {
 // From this many entries on, a second thread counts the second half.
 constexpr int32_t kTwoThreadsFrom = 200000;
 
+std::atomic<CountSeam::SecondHalf> gSecondHalf{CountSeam::SecondHalf::Works};
+
+// The order entries a count of `JG` covers: EntN, within what EntNo holds.
+int32_t StoredEntries(const TJGdata& JG) {
+    return static_cast<int32_t>(
+        std::min<size_t>(JG.EntNo.size(), static_cast<size_t>(std::max<int32_t>(JG.EntN, 0))));
+}
+
 void ShowStatus(const TCountView& view, std::u16string_view text) {
     if (view.ShowStatus) view.ShowStatus(text);
 }
@@ -282,24 +294,40 @@ void WriteHeaders(TCountView& view) {
 
 }  // namespace
 
+// The counts stand for the store at `store` while its generation is
+// `generation`: they are those of its first `entries` order entries, which
+// are all it holds then.
 struct TStoreCount::Impl {
     GridCounts counts;
+    const TJGdata* store = nullptr;  // none before the first Follow
+    uint64_t generation = 0;
     int32_t entries = 0;  // order entries counted
+    bool lost = false;    // another store, or a change other than entities stored
+
+    bool StandsFor(const TJGdata& JG) const {
+        return !lost && store == &JG && generation == JG.Generation();
+    }
 };
 
 TStoreCount::TStoreCount() : impl_(std::make_unique<Impl>()) {}
 TStoreCount::~TStoreCount() = default;
 
 void TStoreCount::Follow(const TJGdata& JG) {
-    const int32_t stored = static_cast<int32_t>(
-        std::min<size_t>(JG.EntNo.size(), static_cast<size_t>(std::max<int32_t>(JG.EntN, 0))));
-    if (stored < impl_->entries) {  // not the store it followed
-        impl_->entries = -1;
+    Impl& s = *impl_;
+    if (s.lost) return;
+    const int32_t stored = StoredEntries(JG);
+    if (s.store == nullptr) {
+        s.store = &JG;  // from the first call on, the whole store is counted
+    } else if (s.store != &JG || stored < s.entries ||
+               JG.Generation() - s.generation != static_cast<uint64_t>(stored - s.entries)) {
+        // Not the store it followed, or that store changed otherwise than by
+        // storing one entity per generation: entities dropped, replaced.
+        s.lost = true;
         return;
     }
-    if (impl_->entries < 0 || stored == impl_->entries) return;
-    impl_->counts.CountEntries(JG, KindLists(JG), impl_->entries, stored);
-    impl_->entries = stored;
+    if (stored > s.entries) s.counts.CountEntries(JG, KindLists(JG), s.entries, stored);
+    s.entries = stored;
+    s.generation = JG.Generation();
 }
 
 int32_t KindColumn(int32_t yn) {
@@ -335,6 +363,10 @@ void SetDesignState(TCountView& view) {
     }
 }
 
+void CountSeam::SetSecondHalf(SecondHalf how) noexcept {
+    gSecondHalf.store(how, std::memory_order_relaxed);
+}
+
 void CountElements(const TJGdata& JG, TCountView& view, const TStoreCount* counted) {
     if (view.ShowFirstPage) view.ShowFirstPage();
     ShowStatus(view, u"要素数をカウントします");
@@ -347,8 +379,7 @@ void CountElements(const TJGdata& JG, TCountView& view, const TStoreCount* count
 
     GridCounts counts;
     const int32_t total = JG.EntN;
-    const int32_t stored = static_cast<int32_t>(
-        std::min<size_t>(JG.EntNo.size(), static_cast<size_t>(std::max<int32_t>(total, 0))));
+    const int32_t stored = StoredEntries(JG);
     const std::u16string ofTotal = IntToText(total);
     const KindLists lists(JG);
 
@@ -357,19 +388,40 @@ void CountElements(const TJGdata& JG, TCountView& view, const TStoreCount* count
     // exactly as one thread would; a second thread counts the second half.
     // Escape in the first half drops the second's counts; in the second,
     // they are dropped too and this thread counts up to the poll that saw it.
+    // A second thread pays only with a processor of its own to run on; when
+    // none can be started, or its counts find no memory, this one counts
+    // all. Nothing the second thread does escapes it: a failure there leaves
+    // its half to this thread, after the polls.
     // Counts made while this store was read stand for both halves, and are
-    // dropped likewise.
-    const bool ready = counted != nullptr && counted->impl_->entries == stored;
+    // dropped likewise; they are taken only when they followed this very
+    // store up to its present generation.
+    const bool ready = counted != nullptr && counted->impl_->StandsFor(JG);
     int32_t half = ready ? 0 : stored;
     std::optional<GridCounts> second;
+    bool secondFailed = false;
     std::thread helper;
-    if (!ready && stored >= kTwoThreadsFrom && std::thread::hardware_concurrency() >= 2) {
-        half = stored / 2 / kPollEvery * kPollEvery;
-        second.emplace();
+    if (!ready && stored >= kTwoThreadsFrom && platform::UsableCpus() >= 2) {
+        const CountSeam::SecondHalf how = gSecondHalf.load(std::memory_order_relaxed);
         try {
-            helper = std::thread([&] { second->CountEntries(JG, lists, half, stored); });
+            if (how == CountSeam::SecondHalf::NoThread) {
+                throw std::system_error(
+                    std::make_error_code(std::errc::resource_unavailable_try_again));
+            }
+            second.emplace();
+            half = stored / 2 / kPollEvery * kPollEvery;
+            helper = std::thread([&, how]() noexcept {
+                try {
+                    if (how == CountSeam::SecondHalf::Throws) throw std::runtime_error("test");
+                    second->CountEntries(JG, lists, half, stored);
+                } catch (...) {
+                    secondFailed = true;  // read by this thread after the join
+                }
+            });
         } catch (const std::system_error&) {
-            half = stored;  // no thread to be had: one counts all
+            half = stored;
+            second.reset();
+        } catch (const std::bad_alloc&) {
+            half = stored;
             second.reset();
         }
     }
@@ -403,10 +455,11 @@ void CountElements(const TJGdata& JG, TCountView& view, const TStoreCount* count
             counts.CountEntries(JG, lists, 0, stoppedAt);
         }
     } else if (second) {
-        if (stoppedAt < 0) {
+        const int32_t end = stoppedAt < 0 ? stored : stoppedAt;
+        if (stoppedAt < 0 && !secondFailed) {
             counts.AddFrom(*second);
-        } else if (stoppedAt > half) {
-            counts.CountEntries(JG, lists, half, stoppedAt);
+        } else if (end > half) {
+            counts.CountEntries(JG, lists, half, end);
         }
     }
     Counts& sg1 = counts.sg1;

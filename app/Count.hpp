@@ -75,8 +75,9 @@ int32_t WidthRow(int32_t wid);
 // writes every title, count, subtotal and total cell. Polls EscapePressed
 // before entries 0, 100, 200, ...; when Escape is down the remaining entries
 // stay uncounted and the totals are made over the partial counts. A large
-// store is counted on two threads, with the same polls and the same cells;
-// `counted`, when it followed the reading of this store, spares the pass.
+// store is counted on two threads when the process may run on two
+// processors, with the same polls and the same cells; `counted`, when it
+// followed this store up to its present state, spares the pass.
 // A layer group or layer outside 0 .. 15 has no SG1 row: such an entity is
 // left out of SG1 (and so of SG2) but counted in SG3, SG4 and SG5.
 class TStoreCount;
@@ -84,9 +85,12 @@ void CountElements(const TJGdata& JG, TCountView& view, const TStoreCount* count
 
 // The counts of a store's entities, made while the store is read: block by
 // block, each block's entities while they are still in the cache, instead of
-// in a pass over the whole store afterwards. When it has followed a store to
-// the end of its reading, CountElements takes its counts for that store, with
-// the same polls and the same cells.
+// in a pass over the whole store afterwards. It knows the store it follows
+// by its address and its generation (TJGdata::Generation): CountElements
+// takes its counts, with the same polls and the same cells, only for that
+// store and only while nothing in it has changed since the last Follow;
+// for any other store, or once the store changed otherwise than by storing
+// entities between two Follows, it counts the store itself.
 class TStoreCount {
   public:
     TStoreCount();
@@ -95,7 +99,7 @@ class TStoreCount {
     TStoreCount& operator=(const TStoreCount&) = delete;
 
     // Counts the entities stored since the last call (for OpenTempFile's
-    // afterBlock).
+    // afterBlock); the first call counts all the store holds.
     void Follow(const TJGdata& JG);
 
   private:
@@ -103,5 +107,16 @@ class TStoreCount {
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
+
+// Tests: how the second thread of the two-halves count fares, for every
+// count from now on (Works: as it is).
+namespace CountSeam {
+enum class SecondHalf : uint8_t {
+    Works,
+    NoThread,  // it cannot be started, as where no thread can be made
+    Throws,    // it throws before it counts
+};
+void SetSecondHalf(SecondHalf how) noexcept;
+}  // namespace CountSeam
 
 }  // namespace jw::app

@@ -3,6 +3,8 @@
 // JwwGaibuRules.cpp.
 #include "hostdata/JwwGaibu.hpp"
 
+#include <atomic>
+
 #include "hostdata/EntityKinds.hpp"
 
 namespace jw {
@@ -16,9 +18,16 @@ void Release(List& v) {
     List().swap(v);
 }
 
+// The first generation of a new store: each store has 2^40 values to
+// itself, more than its changes could ever use.
+uint64_t FirstGeneration() {
+    static std::atomic<uint64_t> stores{0};
+    return (stores.fetch_add(1, std::memory_order_relaxed) + 1) << 40;
+}
+
 }  // namespace
 
-TJGdata::TJGdata() {
+TJGdata::TJGdata() : generation_(FirstGeneration()) {
     DataInit();
 }
 
@@ -27,6 +36,7 @@ TJGdata::~TJGdata() {
 }
 
 void TJGdata::DataInit() {
+    ++generation_;
     S_Init();
     w_IPNo = 0;
     w_Attr = 0;
@@ -83,6 +93,7 @@ void TJGdata::DataInit() {
 }
 
 void TJGdata::DataFree() {
+    ++generation_;
     Release(LGrpStat);
     Release(LGrpName);
     Release(LayStat);
@@ -95,6 +106,7 @@ void TJGdata::DataFree() {
 }
 
 void TJGdata::SetEntNo(int32_t a_yn, int32_t a_no) {
+    ++generation_;
     TJwwEntNo& e = kinds::Grow(EntNo, EntN);
     e.yn = a_yn;
     e.no = a_no;

@@ -156,6 +156,14 @@ class TJGdata {
     void DataInit();
     void DataFree();
     void SetEntNo(int32_t a_yn, int32_t a_no);
+
+    // Moves at every change the store's own functions make to the entity
+    // lists: by one for each entity stored (SetEntNo, which every appender
+    // and the reader go through), and at DataInit and DataFree. A store
+    // starts where no earlier store of the process reached, so one made
+    // where another lay is not taken for it. Code that writes the public
+    // lists directly does not move it.
+    uint64_t Generation() const noexcept { return generation_; }
     void SetEntAttr(TJwwEntAttr& at) const;
     static void CopyEntAttr(TJwwEntAttr& a1, const TJwwEntAttr& a2);
     void S_Init();
@@ -413,6 +421,7 @@ class TJGdata {
     bool w_DimFl{};
     int32_t w_PtCol{};
     int32_t w_SlCol{};
+    uint64_t generation_;
 
   public:
     bool MojiCode{};

@@ -2,8 +2,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -78,6 +80,40 @@ void ExpectCounts(const Counted& c, const std::map<CellKey, std::u16string>& wan
     }
     EXPECT_EQ(misses, 0);
 }
+
+// The same cells in every grid, and the same status texts.
+void ExpectSameCells(const Counted& a, const Counted& b) {
+    int misses = 0;
+    for (int grid = 1; grid <= 5; ++grid) {
+        for (int row = 1; row < a.view.SG[static_cast<size_t>(grid - 1)].RowCount(); ++row) {
+            for (int col = 1; col <= 13; ++col) {
+                if (a.Cell(grid, col, row) != b.Cell(grid, col, row) && ++misses <= 10) {
+                    ADD_FAILURE() << "SG" << grid << " row " << row << " col " << col << ": \""
+                                  << U8(a.Cell(grid, col, row)) << "\" against \""
+                                  << U8(b.Cell(grid, col, row)) << "\"";
+                }
+            }
+        }
+    }
+    EXPECT_EQ(misses, 0);
+    EXPECT_EQ(a.status, b.status);
+}
+
+// Entities [from, to) of one pattern: attributes that reach many rows,
+// widths across several hundred SG5 rows and some out of every range.
+std::unique_ptr<TJGdata> BuildPattern(int from, int to) {
+    constexpr int kKinds3[] = {kKindLine, kKindPoint, kKindCircle};
+    auto d = std::make_unique<TJGdata>();
+    for (int i = from; i < to; ++i) {
+        const int32_t wid = i % 997 == 0 ? 40000 : i % 300;
+        Add(*d, kKinds3[i % 3],
+            Attr((i / 7) % 17, i % 16, i % 11 == 0 ? 150 + i % 7 : 1 + i % 10, 1 + i % 19, wid));
+    }
+    return d;
+}
+
+// Enough entries for the count to be made in two halves.
+constexpr int kTwoHalves = 200000;
 
 TEST(CountElements, EmptyStoreWritesZerosOnlyIntoTotals) {
     TJGdata JG;
@@ -288,22 +324,9 @@ TEST(CountElements, EscapeStopsAtAPollAndTotalsThePartialCount) {
 // A large drawing is counted in two halves at once; whatever the polls see,
 // the cells are those of one pass over the entries before the stopping poll.
 TEST(CountElements, LargeDrawingCountsAsOnePass) {
-    constexpr int kKinds3[] = {kKindLine, kKindPoint, kKindCircle};
-    // Entities [from, to) of one pattern: attributes that reach many rows,
-    // widths across several hundred SG5 rows and some out of every range.
-    auto build = [&](int from, int to) {
-        auto d = std::make_unique<TJGdata>();
-        TJGdata& JG = *d;
-        for (int i = from; i < to; ++i) {
-            const int32_t wid = i % 997 == 0 ? 40000 : i % 300;
-            Add(JG, kKinds3[i % 3],
-                Attr((i / 7) % 17, i % 16, i % 11 == 0 ? 150 + i % 7 : 1 + i % 10, 1 + i % 19,
-                     wid));
-        }
-        return d;
-    };
+    const auto build = BuildPattern;
     auto number = [](const std::u16string& t) { return t.empty() ? 0 : std::stoi(U8(t)); };
-    constexpr int kAll = 200000;
+    constexpr int kAll = kTwoHalves;
     const auto all = build(0, kAll);
 
     // Nothing pressed: the counts of the two halves, each counted alone.
@@ -385,20 +408,7 @@ TEST(CountElements, CountsMadeWhileReadingAreThoseOfAPass) {
     Add(other, kKindPoint);  // one entity more than the counts followed
     std::filesystem::remove(path);
 
-    auto sameCells = [](const Counted& a, const Counted& b) {
-        int misses = 0;
-        for (int grid = 1; grid <= 5; ++grid) {
-            for (int row = 1; row < a.view.SG[static_cast<size_t>(grid - 1)].RowCount(); ++row) {
-                for (int col = 1; col <= 13; ++col) {
-                    if (a.Cell(grid, col, row) != b.Cell(grid, col, row) && ++misses <= 10) {
-                        ADD_FAILURE() << "SG" << grid << " row " << row << " col " << col;
-                    }
-                }
-            }
-        }
-        EXPECT_EQ(misses, 0);
-        EXPECT_EQ(a.status, b.status);
-    };
+    const auto sameCells = ExpectSameCells;
     for (const int32_t holdFrom : {-1, 700, 2500}) {
         SCOPED_TRACE(holdFrom);
         EscapeSeam::HoldFromPoll(holdFrom);
@@ -412,6 +422,113 @@ TEST(CountElements, CountsMadeWhileReadingAreThoseOfAPass) {
         EscapeSeam::HoldFromPoll(-1);
         sameCells(taken, passed);
         sameCells(notTaken, otherPassed);
+    }
+}
+
+// Counts that followed one store are taken for that store only, and only
+// while it holds what they followed: another store, one made where the
+// followed one lay, or the followed one after DataInit, with as many
+// entries as were followed, is counted as it is.
+TEST(CountElements, FollowedCountsStandOnlyForTheStoreTheyFollowed) {
+    const auto path = std::filesystem::temp_directory_path() / "jw_count_follow_two.txt";
+    {
+        std::ofstream f(path, std::ios::binary);
+        f << "0 0 1 1\n2 2 3 3\n";
+    }
+    const std::u16string file = platform::Utf8Decode(path.string());
+    auto twoCircles = [](TJGdata& d) {
+        Add(d, kKindCircle, Attr(0, 1));
+        Add(d, kKindCircle, Attr(0, 1));
+    };
+    // Each case follows the file into `slot`'s store, changes what it must
+    // and returns the store to count.
+    const struct {
+        const char* name;
+        std::function<const TJGdata&(std::optional<TJGdata>& slot, TJGdata& other,
+                                     TStoreCount& counted)>
+            then;
+        const char16_t* lines;  // SG1's total row, column 1 and 2
+        const char16_t* circles;
+    } cases[] = {
+        {"the followed store, unchanged",
+         [](std::optional<TJGdata>& slot, TJGdata&, TStoreCount&) -> const TJGdata& {
+             return *slot;
+         },
+         u"2", u"0"},
+        {"the followed store, followed again after an append",
+         [](std::optional<TJGdata>& slot, TJGdata&, TStoreCount& counted) -> const TJGdata& {
+             slot->A_Circle(0, 0, 1);
+             counted.Follow(*slot);
+             return *slot;
+         },
+         u"2", u"1"},
+        {"another store of two circles",
+         [&](std::optional<TJGdata>&, TJGdata& other, TStoreCount&) -> const TJGdata& {
+             twoCircles(other);
+             return other;
+         },
+         u"0", u"2"},
+        {"the followed store after DataInit and two circles",
+         [&](std::optional<TJGdata>& slot, TJGdata&, TStoreCount&) -> const TJGdata& {
+             slot->DataInit();
+             twoCircles(*slot);
+             return *slot;
+         },
+         u"0", u"2"},
+        {"the same, followed again",
+         [&](std::optional<TJGdata>& slot, TJGdata&, TStoreCount& counted) -> const TJGdata& {
+             slot->DataInit();
+             twoCircles(*slot);
+             counted.Follow(*slot);
+             return *slot;
+         },
+         u"0", u"2"},
+        {"a store of two circles made where the followed one lay",
+         [&](std::optional<TJGdata>& slot, TJGdata&, TStoreCount&) -> const TJGdata& {
+             const TJGdata* before = &*slot;
+             slot.reset();
+             slot.emplace();
+             EXPECT_EQ(&*slot, before);
+             twoCircles(*slot);
+             return *slot;
+         },
+         u"0", u"2"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::optional<TJGdata> slot(std::in_place);
+        TJGdata other;
+        TStoreCount counted;
+        ASSERT_TRUE(slot->OpenTempFile(file, [&](const TJGdata& d) { counted.Follow(d); }));
+        ASSERT_EQ(slot->EntN, 2);
+        const TJGdata& JG = k.then(slot, other, counted);
+
+        const Counted c(JG, &counted);
+        EXPECT_EQ(c.Cell(1, 1, 289), k.lines);
+        EXPECT_EQ(c.Cell(1, 2, 289), k.circles);
+        ExpectSameCells(c, Counted(JG));
+    }
+    std::filesystem::remove(path);
+}
+
+// The two-halves count's second thread: when it cannot be started, or
+// throws, this thread counts its half; the cells and the polls are those of
+// the count on two threads, with Escape too.
+TEST(CountElements, SecondThreadMissingOrFailingLeavesItsHalfToTheFirst) {
+    const auto all = BuildPattern(0, kTwoHalves);
+    for (const int32_t holdFrom : {-1, 700, 1300}) {
+        SCOPED_TRACE(holdFrom);
+        EscapeSeam::HoldFromPoll(holdFrom);
+        const Counted two(*all);
+        for (const auto how : {CountSeam::SecondHalf::NoThread, CountSeam::SecondHalf::Throws}) {
+            SCOPED_TRACE(how == CountSeam::SecondHalf::NoThread ? "no thread" : "throws");
+            CountSeam::SetSecondHalf(how);
+            EscapeSeam::HoldFromPoll(holdFrom);
+            const Counted one(*all);
+            CountSeam::SetSecondHalf(CountSeam::SecondHalf::Works);
+            ExpectSameCells(one, two);
+        }
+        EscapeSeam::HoldFromPoll(-1);
     }
 }
 
