@@ -6,6 +6,16 @@ if(NOT CMAKE_CROSSCOMPILING)
   add_test(NAME oracle_diff
            COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/oracle/diff_test.py
                    $<TARGET_FILE:jwcount-cli> --seeds 40)
+  # One large drawing (code page 932, over 4 MiB and 200,000 entities), so
+  # that the reader's first stage runs on a thread of its own and the count
+  # is made in two halves: jwcount-cli counts block by block as it reads,
+  # count_driver reads on two threads whatever the size and counts after.
+  add_executable(count_driver ${CMAKE_CURRENT_SOURCE_DIR}/count_driver.cpp)
+  target_link_libraries(count_driver PRIVATE jw_countcli)
+  add_test(NAME oracle_diff_large
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/oracle/diff_test.py
+                   $<TARGET_FILE:jwcount-cli> --seeds 0 --no-cases --large 3
+                   --driver $<TARGET_FILE:count_driver>)
 endif()
 # The re-emission walks against the Python model of them, and the round trip
 # of each drawing through the saved reply.

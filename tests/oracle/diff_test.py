@@ -2,12 +2,21 @@
 """Differential test of jwcount-cli against the reference model in oracle.py.
 
     diff_test.py JWCOUNT_CLI [--seeds N] [--first S] [--keep DIR] [--no-cases]
+                 [--large SEED ...] [--driver COUNT_DRIVER]
 
 Runs the tool on every fixture under cases/ and on N generated drawings
 (seeds S to S + N - 1), all six pages at once, and compares every cell with
 the model. On a mismatch it prints the first differing cells (page, row,
 column, expected, got) and ends with status 1. --keep DIR leaves the generated
 files in DIR so that a failing seed can be looked at.
+
+--large SEED adds a large drawing of that seed (gen_random.py --large):
+over four blocks of the reader (4 MiB), so that its first stage runs on a
+thread of its own, and over 200,000 entities, so that a count after the read
+is made in two halves; the test fails when the drawing falls short of
+either. --driver gives count_driver, which prints the same pages after a
+read on two threads and a count over the whole store; it is held against
+the model on the large drawings too.
 """
 
 import argparse
@@ -23,6 +32,12 @@ import gen_random  # noqa: E402
 import oracle      # noqa: E402
 
 MAX_SHOWN = 12
+
+# What a large drawing must exceed: the reader's threshold for a thread of
+# its own (four blocks of 1 MiB), and the count's for two halves.
+LARGE_BYTES = 4 << 20
+LARGE_MIN_ENTITIES = 200000
+LARGE_MAKE_BYTES = 5 << 20
 
 
 def column_name(c):
@@ -49,6 +64,11 @@ def split_pages(text):
     return pages
 
 
+def entity_count(pages):
+    """The entities of a drawing: the sum of page 1's counts."""
+    return sum(int(row[1]) for row in pages.get(1, []) if len(row) > 1 and row[1].isdigit())
+
+
 def run_cli(cli, path, page=None):
     """(pages, None) of the tool's output, or (None, message) when it failed."""
     cmd = [cli] + (['--page', str(page)] if page else []) + [path]
@@ -63,10 +83,12 @@ def run_cli(cli, path, page=None):
     return split_pages(text), None
 
 
-def compare(path, cli, label, single_pages=False):
+def compare(path, cli, label, single_pages=False, expected=None):
     """Messages describing the differences for one file (empty when equal).
-    With single_pages, each page is also asked for on its own with --page."""
-    expected = split_pages(oracle.render(path))
+    With single_pages, each page is also asked for on its own with --page.
+    `expected`: the model's pages, when already at hand."""
+    if expected is None:
+        expected = split_pages(oracle.render(path))
     got, failure = run_cli(cli, path)
     if failure:
         return ['%s: %s' % (label, failure)]
@@ -118,6 +140,9 @@ def main(argv):
     ap.add_argument('--first', type=int, default=1)
     ap.add_argument('--keep', help='folder that keeps the generated files')
     ap.add_argument('--no-cases', action='store_true', help='skip the fixtures in cases/')
+    ap.add_argument('--large', type=int, nargs='*', default=[], metavar='SEED',
+                    help='seeds of large drawings')
+    ap.add_argument('--driver', help='path of the built count_driver')
     args = ap.parse_args(argv)
 
     failures = 0
@@ -149,6 +174,29 @@ def main(argv):
                 print('\n'.join(msgs))
                 print('  regenerate with: %s %d FILE'
                       % (os.path.join(HERE, 'gen_random.py'), seed))
+
+        for seed in args.large:
+            data, enc = gen_random.generate_large(seed, LARGE_MAKE_BYTES)
+            path = os.path.join(folder, 'large%d.txt' % seed)
+            with open(path, 'wb') as f:
+                f.write(data)
+            label = 'large seed %d (%s)' % (seed, enc)
+            expected = split_pages(oracle.render(path))
+            entities = entity_count(expected)
+            print('%s: %d bytes, %d entities' % (label, len(data), entities))
+            checked += 1
+            msgs = []
+            if len(data) < LARGE_BYTES or entities < LARGE_MIN_ENTITIES:
+                msgs.append('%s: smaller than %d bytes and %d entities'
+                            % (label, LARGE_BYTES, LARGE_MIN_ENTITIES))
+            for program in [args.cli] + ([args.driver] if args.driver else []):
+                name = os.path.basename(program)
+                msgs += compare(path, program, '%s, %s' % (label, name), expected=expected)
+            if msgs:
+                failures += 1
+                print('\n'.join(msgs))
+                print('  regenerate with: %s --large %d %d FILE'
+                      % (os.path.join(HERE, 'gen_random.py'), LARGE_MAKE_BYTES, seed))
 
     print('%d of %d drawings differ' % (failures, checked))
     return 1 if failures else 0

@@ -1,16 +1,20 @@
 #!/usr/bin/env python3
 """Random JWC_TEMP.TXT generator for the differential test.
 
-    gen_random.py SEED OUTFILE
+    gen_random.py [--large BYTES] SEED OUTFILE
 
 The same seed always gives the same bytes. The drawings are not meant to look
 like real ones: they mix every keyword with wrong field counts, attribute
 values at and beyond the borders of the count rows, polylines and dimensions
 cut short by every kind of line, solids whose corners lie about 1e-12 apart,
 quoting, tabs, control characters, mixed line ends and four encodings.
+
+--large BYTES makes a drawing of at least BYTES bytes of the same kind,
+dense with short entity lines (see Gen.build_large).
 """
 
 import random
+import re
 import sys
 
 # UTF-8 without its mark is read as code page 932: the reader must survive it.
@@ -39,6 +43,8 @@ RAW_UTF8 = ['\ue0f3', '\ue0f4', '\ue0f5', '\ue0f6']
 RAW_BYTES = {RAW_LEAD: b'\x81', RAW_SINGLE: b'\xa0'}
 RAW_UTF8_BYTES = dict(zip(RAW_UTF8, [b'\xed\xa0\x80', b'\xe0\x80', b'\xe3\x81',
                                      b'\xf4\x90\x80\x80']))
+_RAW_SPLIT = re.compile('([%s])' % ''.join(RAW_BYTES))
+_RAW_UTF8_SPLIT = re.compile('([%s])' % ''.join(RAW_UTF8_BYTES))
 KEYWORDS = ['file=', 'hk', 'hs', 'hzs', 'hcw', 'hch', 'hcd', 'hcc', 'bz', 'hn', 'hrgb',
             'lgn', 'lyn', 'lg', 'ly', 'lc', 'lt', 'lw', 'cn$', 'cn', 'cc', 'z1', 'z5', 'pn',
             'pl', 'msg', '#', 'hp', 'hhp', 'ci', 'pt', 'BL', 'sl', 'sc', 'se', 'so', 'sg', ''] \
@@ -398,7 +404,51 @@ class Gen:
         for _ in range(self.r.randint(990, 1110)):
             self.add(line)
 
+    def dense_run(self):
+        """Several hundred short entity lines of many forms, mostly plain
+        lines, with now and then an attribute or layer line or a structure
+        among them: a large drawing of many entities in few bytes whose
+        attributes still change from entity to entity."""
+        forms = [
+            lambda: '%d %d %d %d' % tuple(self.r.randint(-99, 999) for _ in range(4)),
+            lambda: '%d %d %d %d' % tuple(self.r.randint(-99, 999) for _ in range(4)),
+            lambda: '%d.5 %d %d %d.25' % tuple(self.r.randint(-9, 99) for _ in range(4)),
+            lambda: '%d %d %d %d' % (0, 0, 0, 0),
+            lambda: 'ci %d %d %d' % tuple(self.r.randint(1, 99) for _ in range(3)),
+            lambda: 'ci %d %d %d 0 90 1 0' % tuple(self.r.randint(1, 99) for _ in range(3)),
+            lambda: 'pt %d %d' % tuple(self.r.randint(0, 99) for _ in range(2)),
+            lambda: 'sl %d %d %d %d 1 1' % tuple(self.r.randint(0, 9) for _ in range(4)),
+            lambda: 'ch %d %d 1 0 "t%d' % tuple(self.r.randint(0, 99) for _ in range(3)),
+        ]
+        weights = [30, 30, 6, 1, 8, 3, 8, 3, 3]
+        for _ in range(self.r.randint(300, 900)):
+            k = self.r.random()
+            if k < 0.02:
+                self.pick([self.attr_line, self.layer_line, self.attr_line])()
+            elif k < 0.022:
+                self.pick([self.polyline, self.dimension, self.text_kind_line, self.chaos])()
+            else:
+                self.add(self.r.choices(forms, weights)[0]())
+
     # -- whole file
+    def build_large(self, min_bytes):
+        """A drawing of at least `min_bytes` bytes: the steps of build, among
+        which dense runs make up most of the lines."""
+        makers = [(self.layer_line, 12), (self.name_line, 2), (self.attr_line, 14),
+                  (self.text_kind_line, 4), (self.header_line, 6), (self.entity, 40),
+                  (self.polyline, 5), (self.dimension, 6), (self.noise, 3),
+                  (self.long_line, 0.2), (self.burst, 0.1), (self.chaos, 4),
+                  (self.dense_run, 3)]
+        funcs = [m for m, _ in makers]
+        weights = [w for _, w in makers]
+        # Every encoding takes at least a byte per character.
+        chars = 0
+        while chars < min_bytes:
+            before = len(self.lines)
+            self.r.choices(funcs, weights)[0]()
+            chars += sum(len(line) + 1 for line in self.lines[before:])
+        return self.encode()
+
     def build(self):
         r = self.r
         self.add(self.pick(['file=C:\\jww\\' + self.name() + '.jww', 'hk 0', 'hzs 594 420',
@@ -427,11 +477,14 @@ class Gen:
         if r.random() < 0.1:
             parts.insert(r.randint(len(parts) * 3 // 4, len(parts)), '\0')
         text = ''.join(parts)
+        # The stand-ins for raw bytes split the text; the pieces between them
+        # are encoded whole.
         if self.enc == 'cp932':
-            data = b''.join(RAW_BYTES.get(c) or c.encode('cp932') for c in text)
+            data = b''.join(RAW_BYTES.get(p) or p.encode('cp932')
+                            for p in _RAW_SPLIT.split(text))
         elif self.enc == 'utf-8-bom':
-            data = b'\xef\xbb\xbf' + b''.join(RAW_UTF8_BYTES.get(c) or c.encode('utf-8')
-                                               for c in text)
+            data = b'\xef\xbb\xbf' + b''.join(RAW_UTF8_BYTES.get(p) or p.encode('utf-8')
+                                               for p in _RAW_UTF8_SPLIT.split(text))
         elif self.enc == 'utf-8':
             data = text.encode('utf-8')
         elif self.enc == 'utf-16le':
@@ -447,11 +500,24 @@ def generate(seed):
     return g.build(), g.enc
 
 
+def generate_large(seed, min_bytes):
+    """(bytes, encoding name) of a large drawing of at least min_bytes bytes."""
+    g = Gen(seed)
+    return g.build_large(min_bytes), g.enc
+
+
 def main(argv):
+    large = None
+    if len(argv) == 4 and argv[0] == '--large':
+        large = int(argv[1])
+        argv = argv[2:]
     if len(argv) != 2:
-        sys.stderr.write('usage: gen_random.py SEED OUTFILE\n')
+        sys.stderr.write('usage: gen_random.py [--large BYTES] SEED OUTFILE\n')
         return 2
-    data, _ = generate(int(argv[0]))
+    if large is not None:
+        data, _ = generate_large(int(argv[0]), large)
+    else:
+        data, _ = generate(int(argv[0]))
     with open(argv[1], 'wb') as f:
         f.write(data)
     return 0
