@@ -11,6 +11,7 @@
 // Exit status 0, or 2 when FILE cannot be read.
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
