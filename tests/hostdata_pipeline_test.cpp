@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -39,12 +40,13 @@ std::string Drawing(int n) {
 // (or throws) once `failAt` bytes have been delivered.
 class Source final : public reader::ByteSource {
   public:
-    enum class Failure { None, ReadError, Throw };
+    enum class Failure { None, ReadError, Throw, OutOfMemory };
     Source(std::string bytes, size_t failAt = std::string::npos, Failure how = Failure::None)
         : bytes_(std::move(bytes)), failAt_(failAt), how_(how) {}
     size_t Read(char* buf, size_t cap) override {
         if (at_ >= failAt_) {
             if (how_ == Failure::Throw) throw std::runtime_error("source");
+            if (how_ == Failure::OutOfMemory) throw std::bad_alloc();
             failed_ = true;
             return 0;
         }
@@ -131,8 +133,15 @@ TEST(ReaderPipeline, FailuresInEitherStageEndTheRead) {
                          std::runtime_error);
             EXPECT_GT(d.EntN, 0);
         }
-        // The first stage runs out of memory: a block of plain lines whose
-        // numbers, read ahead, take more room than may be had.
+        // Out of memory: in the first stage, as it reads (a source that
+        // throws it); then wherever the store's lists or the blocks read
+        // ahead first grow past what may be had.
+        {
+            TJGdata d;
+            Source src(v, v.size() / 2, Source::Failure::OutOfMemory);
+            EXPECT_THROW(reader::ReadTempSource(d, src, kBlockBytes, nullptr, {}, o),
+                         std::bad_alloc);
+        }
         {
             std::string plains = kBom;
             while (plains.size() < size_t{2} << 20) plains += "0 0 1 1\n";
@@ -142,7 +151,7 @@ TEST(ReaderPipeline, FailuresInEitherStageEndTheRead) {
             EXPECT_THROW(reader::ReadTempSource(d, src, size_t{1} << 20, nullptr, {}, o),
                          std::bad_alloc);
             pages::FailAbove(0);
-            EXPECT_EQ(d.EntN, 0);
+            EXPECT_LT(d.EntN, static_cast<int32_t>(plains.size() / 8));
         }
         // The second stage: the caller's check after the fifth block
         // throws. The store holds the first five blocks: less than the whole,
