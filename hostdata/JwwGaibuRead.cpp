@@ -288,7 +288,6 @@ void TempFileReader::Read(const reader::Block& b) {
     JW_READER_CHECK(stopped_ || nextPlain_ == b.plains.size());
     block_ = nullptr;
     NoteBuffers();
-    pages::PrefaultHeap();  // for the texts of the next block
 }
 
 size_t TempFileReader::PastLineEnd(const char16_t* s, size_t i, size_t n) {

@@ -280,27 +280,31 @@ void Prefault(void* p, size_t bytes) noexcept {
 #endif
 }
 
-void PrefaultHeap() noexcept {
-#if defined(__GLIBC__) && defined(MADV_POPULATE_WRITE)
-    // The heap grows in steps of at least this much, each made present at
-    // once the first time this is called after it.
-    constexpr size_t kStep = size_t{4} << 20;
-    static std::atomic<uintptr_t> present{0};
-    static const bool stepped = mallopt(M_TOP_PAD, static_cast<int>(kStep)) != 0;
-    (void)stepped;
-    // What lies below the break at the first call is the heap as it was
-    // (or no heap at all): only what it grows by afterwards is made present.
-    const auto top = reinterpret_cast<uintptr_t>(sbrk(0));
-    const uintptr_t before = present.exchange(top);
-    const uintptr_t from = std::max(before, top > kStep ? top - kStep : 0);
-    if (before == 0 || top <= from) return;
-#if defined(MADV_HUGEPAGE)
-    // The whole huge pages of the new part become huge pages, first written
-    // at the cost of one; a step of twice their size holds at least one.
-    const uintptr_t first = (from + kHuge - 1) / kHuge * kHuge, last = top / kHuge * kHuge;
+void ReserveHeap() noexcept {
+#if defined(__GLIBC__) && defined(MADV_HUGEPAGE)
+    // Address space for the heap of a large drawing's texts; past it the
+    // heap grows as usual.
+    constexpr size_t kReserve = size_t{256} << 20;
+    rlimit as{}, data{};
+    if (getrlimit(RLIMIT_AS, &as) != 0 || as.rlim_cur != RLIM_INFINITY) return;
+    if (getrlimit(RLIMIT_DATA, &data) != 0 || data.rlim_cur != RLIM_INFINITY) return;
+    // What is freed stays in the heap for what comes next, and its next
+    // growth takes the whole reserve.
+    if (mallopt(M_TRIM_THRESHOLD, static_cast<int>(2 * kReserve)) == 0) return;
+    if (mallopt(M_TOP_PAD, static_cast<int>(kReserve)) == 0) return;
+    const auto from = reinterpret_cast<uintptr_t>(sbrk(0));
+    // Requests below the mapping threshold (128 KiB) come from the top of
+    // the heap; a few of them are more than is left there.
+    void* taken[8] = {};
+    for (void*& t : taken) {
+        t = std::malloc(size_t{64} << 10);
+        if (t == nullptr || reinterpret_cast<uintptr_t>(sbrk(0)) != from) break;
+    }
+    mallopt(M_TOP_PAD, 128 << 10);  // the C library's default
+    for (void* t : taken) std::free(t);
+    const auto to = reinterpret_cast<uintptr_t>(sbrk(0));
+    const uintptr_t first = (from + kHuge - 1) / kHuge * kHuge, last = to / kHuge * kHuge;
     if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-#endif
-    Prefault(reinterpret_cast<void*>(from), top - from);
 #endif
 }
 
@@ -346,7 +350,7 @@ bool ExtendBlock(void*, size_t, size_t, size_t&, size_t) {
 
 void Prefault(void*, size_t) noexcept {}
 
-void PrefaultHeap() noexcept {}
+void ReserveHeap() noexcept {}
 
 #endif
 

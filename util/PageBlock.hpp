@@ -92,10 +92,14 @@ class Block {
 // hint: it may do nothing.
 void Prefault(void* p, size_t bytes) noexcept;
 
-// Makes present the pages that the C library's heap has taken from the
-// system for allocations still to come, in one call rather than one fault
-// per page when they are first written. Only a hint: it may do nothing.
-void PrefaultHeap() noexcept;
+// Lets the C library's heap grow into address space taken for it at once
+// and advised for huge pages, so that many small allocations (a large
+// drawing's texts) cost one page fault per 2 MiB of them. Process-wide: for
+// a program's main to call once, before its work, and only for a program
+// that runs once over its input and ends, as the heap then keeps what is
+// freed until the end. Does nothing where the address space or the data
+// segment is held to a limit, nor without Linux and the GNU C library.
+void ReserveHeap() noexcept;
 
 // Makes pages present ahead of need, on another thread: a thread that
 // fills large arrays installs one for itself (Provisioner::Scope), and its

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/cli/CountCli.hpp"
+#include "util/PageBlock.hpp"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -37,6 +38,8 @@ bool WriteAll(std::FILE* stream, const std::string& bytes) {
 }
 
 int Run(const std::vector<std::u16string>& args) {
+    // The process runs once over one drawing: its heap is set up for that.
+    jw::pages::ReserveHeap();
     std::string out;
     std::string err;
     // The run's store and counts, never freed: the process ends right after
