@@ -1,5 +1,7 @@
-// The counting pass: fills the thirteen summary labels of page 1 and the five
-// count grids SG1 to SG5 from the store's entity order list.
+// The counting pass: fills the thirteen summary labels of page 1 and the
+// count grids SG1 to SG5 from the store's entity order list. What each grid
+// counts is in app/CountTables.hpp; how it is counted fast, in
+// app/CountEngine.hpp.
 #pragma once
 
 #include <array>
@@ -10,39 +12,14 @@
 #include <string_view>
 
 #include "app/Controls.hpp"
+#include "app/CountTables.hpp"
 #include "hostdata/JwwGaibu.hpp"
 
 namespace jw::app {
 
-inline constexpr int32_t kLabelCount = 13;
-inline constexpr int32_t kGridCount = 5;
-inline constexpr int32_t kGridColCount = 14;  // title column + 13 kind columns
-// RowCount of SG1 .. SG5, title row included; the last row is the total row.
-inline constexpr std::array<int32_t, kGridCount> kGridRowCounts = {290, 18, 269, 54, 30004};
-
-// Design captions of Label1 .. Label13; each ends in a full-width colon and
-// the pass appends the count to it.
-inline constexpr std::array<std::u16string_view, kLabelCount> kSummaryCaptions = {
-    u"線データ数：",
-    u"円・円弧・楕円・楕円弧データ数：",
-    u"文字データ数：",
-    u"点データ数：",
-    u"点マーカデータ数：",
-    u"寸法図形データ数：",
-    u"ブロックデータ数：",
-    u"線形ソリッド図形データ数：",
-    u"三角形ソリッド図形データ数：",
-    u"四角形ソリッド図形データ数：",
-    u"円ソリッド図形データ数：",
-    u"円周ソリッド図形データ数：",
-    u"円環ソリッド図形データ数：",
-};
-
-// Titles of the kind columns 1 .. 13, shared by all five grids.
-inline constexpr std::array<std::u16string_view, kLabelCount> kKindHeaders = {
-    u"線",    u"円弧",  u"文字",  u"点",    u"点マ",  u"寸法",  u"BLOCK",
-    u"線SLD", u"３SLD", u"４SLD", u"円SLD", u"円周S", u"円環S",
-};
+namespace engine {
+struct FollowedCounts;
+}
 
 // The part of the window that the counting pass and the page export work on.
 // Label[0] is Label1 ... Label[12] is Label13; SG[0] is SG1 ... SG[4] is SG5.
@@ -61,14 +38,6 @@ struct TCountView {
 // columns wide with its design row count and all cells empty. The two
 // callbacks are left as they are.
 void SetDesignState(TCountView& view);
-
-// Column (1 .. 13) of a kind code, 0 for a code outside 1 .. 15.
-int32_t KindColumn(int32_t yn);
-
-// Rows of SG3, SG4 and SG5 for a colour, line type and line width.
-int32_t ColourRow(int32_t col);
-int32_t LineTypeRow(int32_t ltp);
-int32_t WidthRow(int32_t wid);
 
 // The counting pass. Expects the view in its design state (captions as
 // designed, every cell empty): it appends the list sizes to the captions and
@@ -104,8 +73,7 @@ class TStoreCount {
 
   private:
     friend void CountElements(const TJGdata& JG, TCountView& view, const TStoreCount* counted);
-    struct Impl;
-    std::unique_ptr<Impl> impl_;
+    std::unique_ptr<engine::FollowedCounts> impl_;
 };
 
 // Tests: how the second thread of the two-halves count fares, for every

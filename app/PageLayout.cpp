@@ -121,10 +121,19 @@ void LayDataRows(Sheet& sheet, int32_t c0, int32_t r0, const TStringGrid& g) {
 }  // namespace
 
 int32_t PageWidth(int32_t page, const TCountView& view) {
-    if (page == 0) return 2;
-    if (page == 1 || page == 2) return view.SG[static_cast<size_t>(page - 1)].ColCount() + 1;
-    if (page >= 3 && page <= 5) return view.SG[static_cast<size_t>(page - 1)].ColCount();
-    return 0;
+    if (page < 0 || page >= kPageCount) return 0;
+    const TPage& p = kPages[static_cast<size_t>(page)];
+    switch (p.Form) {
+        case TSheetForm::Summary:
+            return 2;
+        case TSheetForm::NamedByLayer:
+        case TSheetForm::NamedByGroup:
+            return view.SG[static_cast<size_t>(p.Grid)].ColCount() + 1;
+        case TSheetForm::WholeGrid:
+        case TSheetForm::DataRows:
+            break;
+    }
+    return view.SG[static_cast<size_t>(p.Grid)].ColCount();
 }
 
 std::optional<TPageLayout> LayoutPage(int32_t page, int32_t c0, int32_t r0, const TCountView& view,
@@ -138,28 +147,26 @@ std::optional<TPageLayout> LayoutPage(int32_t page, int32_t c0, int32_t r0, cons
         return std::nullopt;
     }
     // No row number of the page may pass the largest integer.
-    const int32_t rows =
-        page == 0 ? kLabelCount : view.SG[static_cast<size_t>(page - 1)].RowCount();
+    const TPage& p = kPages[static_cast<size_t>(page)];
+    const int32_t rows = p.Grid < 0 ? kLabelCount : view.SG[static_cast<size_t>(p.Grid)].RowCount();
     if (r0 - 1 > std::numeric_limits<int32_t>::max() - rows) return std::nullopt;
 
     out.HasPage = true;
     Sheet sheet(out);
-    switch (page) {
-        case 0:
+    switch (p.Form) {
+        case TSheetForm::Summary:
             LaySummary(sheet, c0, r0, view);
             break;
-        case 1:
-            LayNamedGrid(sheet, c0, r0, view.SG[0], true, LayName, LGrpName);
+        case TSheetForm::NamedByLayer:
+        case TSheetForm::NamedByGroup:
+            LayNamedGrid(sheet, c0, r0, view.SG[static_cast<size_t>(p.Grid)],
+                         p.Form == TSheetForm::NamedByLayer, LayName, LGrpName);
             break;
-        case 2:
-            LayNamedGrid(sheet, c0, r0, view.SG[1], false, LayName, LGrpName);
+        case TSheetForm::WholeGrid:
+            LayWholeGrid(sheet, c0, r0, view.SG[static_cast<size_t>(p.Grid)]);
             break;
-        case 3:
-        case 4:
-            LayWholeGrid(sheet, c0, r0, view.SG[static_cast<size_t>(page - 1)]);
-            break;
-        default:
-            LayDataRows(sheet, c0, r0, view.SG[4]);
+        case TSheetForm::DataRows:
+            LayDataRows(sheet, c0, r0, view.SG[static_cast<size_t>(p.Grid)]);
             break;
     }
     return out;

@@ -14,25 +14,7 @@
 
 namespace jw::app {
 
-inline constexpr int32_t kPageCount = 6;
 inline constexpr int32_t kLastSheetColumn = 702;  // ZZ
-
-// Names written in the first column of page 1, beside Label1 .. Label13.
-inline constexpr std::array<std::u16string_view, kLabelCount> kSummaryNames = {
-    u"線",
-    u"円・円弧・楕円・楕円弧",
-    u"文字",
-    u"点",
-    u"点マーカ",
-    u"寸法図形",
-    u"ブロック図形",
-    u"線形ソリッド",
-    u"三角形ソリッド",
-    u"四角形ソリッド",
-    u"円ソリッド",
-    u"円周ソリッド",
-    u"円環ソリッド",
-};
 
 // One cell write: sheet row and column (1-based) and the text put there.
 struct TCellWrite {
@@ -42,7 +24,7 @@ struct TCellWrite {
 };
 
 struct TPageLayout {
-    // False for a page index outside 0 .. 5: nothing is formatted or written.
+    // False for a page index outside the pages: nothing is formatted or written.
     bool HasPage = false;
     // The rectangle that gets the text number format, as numbers and as the
     // two A1-style references passed to Range.
@@ -53,11 +35,12 @@ struct TPageLayout {
     std::vector<TCellWrite> Writes;
 };
 
-// Sheet width of a page (0-based index): 2 on page 1, grid columns + 1 on
-// pages 2 and 3, grid columns on pages 4 to 6; 0 outside 0 .. 5.
+// Sheet width of a page (0-based index, kPages): 2 for the summary, grid
+// columns + 1 with a column of names, grid columns otherwise; 0 outside the
+// pages.
 int32_t PageWidth(int32_t page, const TCountView& view);
 
-// Lays out page `page` (0 = summary labels, 1 .. 5 = SG1 .. SG5) with its
+// Lays out page `page` (kPages: 0 = summary labels, 1 .. 5 = SG1 .. SG5) with its
 // top-left corner at column c0, row r0 (1-based). Layer names (index
 // group * 16 + layer) and layer-group names come from the store.
 // Returns nullopt, before any write, when the anchor is not a cell (c0 or r0
