@@ -79,6 +79,7 @@ int32_t AutoValue::ToInt() const {
             break;
         }
         case Kind::Object:
+        case Kind::Table:
             break;
     }
     throw AutomationError(u"型が一致しません (" + std::u16string(KindName(GetKind())) +
@@ -99,6 +100,8 @@ std::u16string AutoValue::ToText() const {
             return AsBool() ? u"True" : u"False";
         case Kind::Object:
             break;
+        case Kind::Table:
+            throw AutomationError(u"型が一致しません (配列を文字列に変換できません)");
     }
     throw AutomationError(u"型が一致しません (オブジェクトを文字列に変換できません)");
 }
@@ -117,6 +120,8 @@ std::u16string_view KindName(AutoValue::Kind kind) {
             return u"BOOL";
         case AutoValue::Kind::Object:
             return u"DISPATCH";
+        case AutoValue::Kind::Table:
+            return u"ARRAY";
     }
     return u"?";
 }

@@ -48,6 +48,22 @@ class AutomationError : public std::runtime_error {
 class IAutoObject;
 class AutoValue;
 
+// A rectangle of texts as one value: Rows x Cols texts, row by row. It
+// crosses an automation call as a two-dimensional array of variants holding
+// texts (VT_ARRAY | VT_VARIANT, each element VT_BSTR), its first dimension
+// the rows, both counted from 1: what Range.Value takes for a whole block of
+// cells.
+struct TTextTable {
+    int32_t Rows = 0;
+    int32_t Cols = 0;
+    std::vector<std::u16string> Texts;
+
+    // r and c 0-based, inside the table.
+    const std::u16string& At(int32_t r, int32_t c) const {
+        return Texts[static_cast<size_t>(r) * static_cast<size_t>(Cols) + static_cast<size_t>(c)];
+    }
+};
+
 // A reference to an automation object, or empty. Copies share the object; the
 // object is released when the last reference goes.
 class OleRef {
@@ -77,11 +93,12 @@ class OleRef {
 };
 
 // The values that cross an automation call: nothing, an integer (VT_I4), a
-// floating number (VT_R8, results only), a text (VT_BSTR), a boolean (VT_BOOL)
-// or an object (VT_DISPATCH).
+// floating number (VT_R8, results only), a text (VT_BSTR), a boolean (VT_BOOL),
+// an object (VT_DISPATCH) or a table of texts (arguments only; shared, not
+// copied, when the value is).
 class AutoValue {
   public:
-    enum class Kind { Empty, Int, Double, Text, Bool, Object };
+    enum class Kind { Empty, Int, Double, Text, Bool, Object, Table };
 
     AutoValue() = default;
     AutoValue(int32_t v) : v_(v) {}
@@ -92,6 +109,7 @@ class AutoValue {
     AutoValue(std::same_as<bool> auto v) : v_(v) {}
     AutoValue(const char*) = delete;
     AutoValue(OleRef v) : v_(std::move(v)) {}
+    AutoValue(std::shared_ptr<const TTextTable> v) : v_(std::move(v)) {}  // not null
 
     Kind GetKind() const { return static_cast<Kind>(v_.index()); }
     bool IsEmpty() const { return GetKind() == Kind::Empty; }
@@ -101,16 +119,20 @@ class AutoValue {
     const std::u16string& AsTextRaw() const { return std::get<std::u16string>(v_); }
     bool AsBool() const { return std::get<bool>(v_); }
     const OleRef& AsObject() const { return std::get<OleRef>(v_); }
+    const TTextTable& AsTable() const { return *std::get<std::shared_ptr<const TTextTable>>(v_); }
 
     // Conversions as a variant would make them; AutomationError when the
-    // value cannot be converted (an object, or a text that is no number).
+    // value cannot be converted (an object, a table, or a text that is no
+    // number).
     int32_t ToInt() const;
     std::u16string ToText() const;
 
     friend bool operator==(const AutoValue& a, const AutoValue& b) { return a.v_ == b.v_; }
 
   private:
-    std::variant<std::monostate, int32_t, double, std::u16string, bool, OleRef> v_;
+    std::variant<std::monostate, int32_t, double, std::u16string, bool, OleRef,
+                 std::shared_ptr<const TTextTable>>
+        v_;
 };
 
 // One object of the automation server. Invoke resolves `member` by name at

@@ -163,6 +163,31 @@ TEST(ExcelCom, NewInstanceAndSummaryPage) {
     EXPECT_EQ(w.standin.Only("released"), Lines{""});
 }
 
+// What a server must refuse reaches the handler as its error: a table that
+// does not fit its range.
+TEST(ExcelCom, TableTheSizeOfItsRange) {
+    ComWindow w;
+    w.Choose(1);
+    w.form.ButtonExeClick();
+    auto table = std::make_shared<TTextTable>();
+    table->Rows = 2;
+    table->Cols = 3;
+    table->Texts = {u"a", u"b", u"", u"日本語", u"e", u"f"};
+    w.form.FWorkSheet.GetObj(u"Range", {u"B2", u"D3"}).Put(u"Value", AutoValue(table));
+    EXPECT_EQ(
+        ErrorOf([&] {
+            w.form.FWorkSheet.GetObj(u"Range", {u"B2", u"C3"}).Put(u"Value", AutoValue(table));
+        }),
+        "Range.Value: 配列 2x3 が範囲 B2:C3 と違います");
+    w.form.FormClose();
+    ASSERT_TRUE(w.standin.WaitFor("stop"));
+    EXPECT_EQ(w.standin.Only("invoke Range Value "),
+              (Lines{"flags=4 named=1:-3 args=ARRAY:2x3", "flags=4 named=1:-3 args=ARRAY:2x3"}));
+    EXPECT_EQ(w.standin.Only("values "), Lines{"Book1 B2:D3 2x3"});
+    EXPECT_EQ(w.standin.Only("cell "), (Lines{"Book1 2 2 a", "Book1 2 3 b", "Book1 2 4 ",
+                                              "Book1 3 2 日本語", "Book1 3 3 e", "Book1 3 4 f"}));
+}
+
 TEST(ExcelCom, ServerErrorsReachTheHandler) {
     ComWindow w;
     w.standin.Set(L"FailMember", L"Value");

@@ -1,5 +1,6 @@
 #include "tests/excel_fake.hpp"
 
+#include <cstdint>
 #include <cstdio>
 
 #include "util/MyFunc.hpp"
@@ -35,8 +36,25 @@ std::string ValueText(const AutoValue& v) {
             return kind + (v.AsBool() ? " -1" : " 0");
         case AutoValue::Kind::Object:
             return kind;
+        case AutoValue::Kind::Table:
+            return kind + " " + std::to_string(v.AsTable().Rows) + "x" +
+                   std::to_string(v.AsTable().Cols);
     }
     return kind;
+}
+
+// Row and column (1-based) of an A1-style reference; 0, 0 when it is none.
+std::pair<int32_t, int32_t> CellOf(std::u16string_view ref) {
+    size_t i = 0;
+    int64_t col = 0, row = 0;
+    while (i < ref.size() && ref[i] >= u'A' && ref[i] <= u'Z' && col <= 16384)
+        col = col * 26 + (ref[i++] - u'A' + 1);
+    const size_t digits = i;
+    while (i < ref.size() && ref[i] >= u'0' && ref[i] <= u'9' && row <= INT32_MAX)
+        row = row * 10 + (ref[i++] - u'0');
+    if (digits == 0 || i == digits || i != ref.size() || col > 16384 || row > INT32_MAX)
+        return {0, 0};
+    return {static_cast<int32_t>(row), static_cast<int32_t>(col)};
 }
 
 AutomationError UnknownName(std::u16string_view member) {
@@ -55,6 +73,7 @@ class FakeObject : public IAutoObject, public std::enable_shared_from_this<FakeO
     size_t Book = 0;
     int32_t Row = 0, Column = 0;
     std::u16string RangeRef;
+    std::pair<int32_t, int32_t> RangeFrom, RangeTo;  // (row, column) of its corners
 
     AutoValue Invoke(std::u16string_view member, uint16_t flags,
                      const std::vector<AutoValue>& args) override {
@@ -118,6 +137,8 @@ class FakeObject : public IAutoObject, public std::enable_shared_from_this<FakeO
                     auto* o = static_cast<FakeObject*>(range.AsObject().Object());
                     o->Book = Book;
                     o->RangeRef = ref;
+                    o->RangeFrom = CellOf(args[0].AsTextRaw());
+                    o->RangeTo = CellOf(args[1].AsTextRaw());
                     return range;
                 }
                 break;
@@ -143,12 +164,35 @@ class FakeObject : public IAutoObject, public std::enable_shared_from_this<FakeO
                     excel_.Books.at(Book).Sheets.at(0).TextRanges.push_back(RangeRef);
                     return {};
                 }
+                if (member == u"Value" && put) {
+                    PutTable(args.at(0));
+                    return {};
+                }
                 break;
         }
         throw UnknownName(member);
     }
 
   private:
+    // A table into a range of its own size, its first row at the range's top
+    // edge; any other value is refused.
+    void PutTable(const AutoValue& v) {
+        if (v.GetKind() != AutoValue::Kind::Table)
+            throw AutomationError(u"範囲の値は配列で渡して下さい");
+        const TTextTable& t = v.AsTable();
+        const auto [r1, c1] = RangeFrom;
+        const auto [r2, c2] = RangeTo;
+        if (r1 < 1 || c1 < 1 || r2 < r1 || c2 < c1 || int64_t{r2} - r1 + 1 != t.Rows ||
+            int64_t{c2} - c1 + 1 != t.Cols ||
+            t.Texts.size() != static_cast<size_t>(t.Rows) * static_cast<size_t>(t.Cols)) {
+            throw AutomationError(u"配列の大きさが範囲と違います");
+        }
+        auto& cells = excel_.Books.at(Book).Sheets.at(0).Cells;
+        for (int32_t r = 0; r < t.Rows; ++r) {
+            for (int32_t c = 0; c < t.Cols; ++c) cells[{r1 + r, c1 + c}] = t.At(r, c);
+        }
+    }
+
     AutoValue Make(Kind kind, std::string name) {
         return OleRef(std::make_shared<FakeObject>(excel_, kind, std::move(name)));
     }

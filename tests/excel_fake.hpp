@@ -8,6 +8,7 @@
 //   App.Visible put(BOOL -1)
 //   Sheet.Cells get(I4 7, I4 3)
 //   Cell(7,3).Value put(BSTR "線")
+//   Range(C7:D19).Value put(ARRAY 13x2)     (a table of texts into a range)
 //   SetWindowPos(#77, 0, 0, 325, 600, 0x40)
 // "get", "method" and "put" are the invoke flags 3, 1 and 4; anything else is
 // logged as "flags=N".

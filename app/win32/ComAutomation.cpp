@@ -1,6 +1,7 @@
 #include "app/win32/ComAutomation.hpp"
 
 #include <cstdio>
+#include <new>
 #include <vector>
 
 namespace jw::app::win32 {
@@ -50,11 +51,14 @@ class ArgumentList {
   public:
     explicit ArgumentList(const std::vector<AutoValue>& args) : v_(args.size()) {
         for (VARIANT& v : v_) ::VariantInit(&v);
-        for (size_t i = 0; i < args.size(); ++i) Fill(v_[args.size() - 1 - i], args[i]);
+        try {
+            for (size_t i = 0; i < args.size(); ++i) Fill(v_[args.size() - 1 - i], args[i]);
+        } catch (...) {
+            Clear();
+            throw;
+        }
     }
-    ~ArgumentList() {
-        for (VARIANT& v : v_) ::VariantClear(&v);
-    }
+    ~ArgumentList() { Clear(); }
     ArgumentList(const ArgumentList&) = delete;
     ArgumentList& operator=(const ArgumentList&) = delete;
 
@@ -62,6 +66,9 @@ class ArgumentList {
     UINT size() const { return static_cast<UINT>(v_.size()); }
 
   private:
+    void Clear() {
+        for (VARIANT& v : v_) ::VariantClear(&v);
+    }
     static void Fill(VARIANT& v, const AutoValue& a);
     std::vector<VARIANT> v_;
 };
@@ -77,6 +84,44 @@ class DispatchObject : public IAutoObject {
   private:
     ComPtr<IDispatch> d_;
 };
+
+// The table as a SAFEARRAY of VT_BSTR variants, Rows x Cols, both dimensions
+// from 1, the rows first (as Range.Value takes it). Its elements lie column
+// by column: element (r, c) at r + c * Rows, 0-based.
+SAFEARRAY* TextArray(const TTextTable& t) {
+    if (t.Rows < 1 || t.Cols < 1 ||
+        t.Texts.size() != static_cast<size_t>(t.Rows) * static_cast<size_t>(t.Cols)) {
+        throw AutomationError(u"配列の大きさが正しくありません");
+    }
+    SAFEARRAYBOUND bounds[2] = {};
+    bounds[0].lLbound = 1;
+    bounds[0].cElements = static_cast<ULONG>(t.Rows);
+    bounds[1].lLbound = 1;
+    bounds[1].cElements = static_cast<ULONG>(t.Cols);
+    SAFEARRAY* array = ::SafeArrayCreate(VT_VARIANT, 2, bounds);
+    if (array == nullptr) throw std::bad_alloc();
+    // Owned here until every element is in place.
+    UniqueHandle<SAFEARRAY*, ::SafeArrayDestroy> owner(array);
+    VARIANT* data = nullptr;
+    HRESULT hr = ::SafeArrayAccessData(array, reinterpret_cast<void**>(&data));
+    if (FAILED(hr)) throw ErrorFromHResult(hr);
+    bool full = true;
+    for (int32_t c = 0; c < t.Cols && full; ++c) {
+        for (int32_t r = 0; r < t.Rows; ++r) {
+            VARIANT& e =
+                data[static_cast<size_t>(c) * static_cast<size_t>(t.Rows) + static_cast<size_t>(r)];
+            e.bstrVal = MakeBstr(t.At(r, c)).release();
+            if (e.bstrVal == nullptr) {
+                full = false;
+                break;
+            }
+            e.vt = VT_BSTR;
+        }
+    }
+    ::SafeArrayUnaccessData(array);
+    if (!full) throw std::bad_alloc();
+    return owner.release();
+}
 
 void ArgumentList::Fill(VARIANT& v, const AutoValue& a) {
     switch (a.GetKind()) {
@@ -109,6 +154,10 @@ void ArgumentList::Fill(VARIANT& v, const AutoValue& a) {
             v.pdispVal = d->Dispatch();
             break;
         }
+        case AutoValue::Kind::Table:
+            v.vt = VT_ARRAY | VT_VARIANT;
+            v.parray = TextArray(a.AsTable());
+            break;
     }
 }
 

@@ -8,6 +8,8 @@
 //   add|open|close|activate <book>
 //   format <book> <from>:<to> <format>
 //   cell <book> <row> <col> <text>
+//   values <book> <from>:<to> <rows>x<cols>   (a table put into a range; its
+//                                cells follow as cell lines, row by row)
 //   visible <0|1>
 //   window <left> <top> <width> <height> <shown 0|1>
 //   fail <Member> <description>
@@ -33,6 +35,7 @@
 // After windows.h, which it needs.
 #include <ole2.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -187,6 +190,7 @@ const Member kMembers[] = {
     {L"Row", Kind::Cell},
     {L"Value", Kind::Cell},
     {L"NumberFormatLocal", Kind::Range},
+    {L"Value", Kind::Range},
 };
 
 std::string ArgText(const VARIANT& v) {
@@ -206,10 +210,37 @@ std::string ArgText(const VARIANT& v) {
             return buf;
         case VT_BSTR:
             return "BSTR:" + Utf8(v.bstrVal ? v.bstrVal : L"");
+        case VT_ARRAY | VT_VARIANT: {
+            // ARRAY:<rows>x<cols> for two dimensions; the elements are in
+            // the values and cell lines.
+            std::string text = "ARRAY:";
+            const UINT dims = v.parray != nullptr ? SafeArrayGetDim(v.parray) : 0;
+            for (UINT d = 1; d <= dims; ++d) {
+                LONG lo = 0, hi = -1;
+                SafeArrayGetLBound(v.parray, d, &lo);
+                SafeArrayGetUBound(v.parray, d, &hi);
+                if (d > 1) text.push_back('x');
+                text.append(std::to_string(hi - lo + 1));
+            }
+            return text;
+        }
         default:
             std::snprintf(buf, sizeof buf, "VT%d", v.vt);
             return buf;
     }
+}
+
+// Row and column of an A1-style reference ("C7"); false when it is none.
+bool CellOf(const std::wstring& ref, long& row, long& col) {
+    size_t i = 0;
+    row = col = 0;
+    while (i < ref.size() && ref[i] >= L'A' && ref[i] <= L'Z' && col <= 16384)
+        col = col * 26 + (ref[i++] - L'A' + 1);
+    const size_t letters = i;
+    while (i < ref.size() && ref[i] >= L'0' && ref[i] <= L'9' && row <= 1048576)
+        row = row * 10 + (ref[i++] - L'0');
+    return letters > 0 && i > letters && i == ref.size() && col <= 16384 && row >= 1 &&
+           row <= 1048576;
 }
 
 HRESULT Fail(EXCEPINFO* ei, const std::wstring& text) {
@@ -406,8 +437,17 @@ class Obj : public IDispatch {
                                 new Obj(Kind::Cell, book_, IntArg(args, 0), IntArg(args, 1)));
                 }
                 if (m == L"Range") {
+                    const std::wstring from = TextArg(args, 0), to = TextArg(args, 1);
+                    // As Excel, whichever corners are given.
+                    long r1 = 0, c1 = 0, r2 = 0, c2 = 0;
+                    if (!CellOf(from, r1, c1) || !CellOf(to, r2, c2))
+                        return Fail(ei, L"範囲の参照が正しくありません: " + from + L":" + to);
                     auto* r = new Obj(Kind::Range, book_);
-                    r->ref_ = TextArg(args, 0) + L":" + TextArg(args, 1);
+                    r->ref_ = from + L":" + to;
+                    r->row_ = std::min(r1, r2);
+                    r->col_ = std::min(c1, c2);
+                    r->row2_ = std::max(r1, r2);
+                    r->col2_ = std::max(c1, c2);
                     return Give(result, r);
                 }
                 break;
@@ -435,15 +475,67 @@ class Obj : public IDispatch {
                     Log("format " + BookName() + " " + Utf8(ref_) + " " + Utf8(TextArg(args, 0)));
                     return S_OK;
                 }
+                if (m == L"Value" && put) return PutTable(*args[0], ei);
                 break;
         }
         return DISP_E_MEMBERNOTFOUND;
     }
 
+    // Range.Value := a table of texts the size of the range: a
+    // two-dimensional array of variants (rows first) each holding a text.
+    // Anything else is refused before any cell is written, so that a client
+    // that sends it is seen to fail.
+    HRESULT PutTable(const VARIANT& v, EXCEPINFO* ei) {
+        if (v.vt != (VT_ARRAY | VT_VARIANT) || v.parray == nullptr)
+            return Fail(ei, L"Range.Value: 配列 (VT_ARRAY | VT_VARIANT) ではありません: VT" +
+                                std::to_wstring(v.vt));
+        SAFEARRAY* a = v.parray;
+        LONG lo1 = 0, hi1 = -1, lo2 = 0, hi2 = -1;
+        if (SafeArrayGetDim(a) != 2 || FAILED(SafeArrayGetLBound(a, 1, &lo1)) ||
+            FAILED(SafeArrayGetUBound(a, 1, &hi1)) || FAILED(SafeArrayGetLBound(a, 2, &lo2)) ||
+            FAILED(SafeArrayGetUBound(a, 2, &hi2))) {
+            return Fail(ei, L"Range.Value: 二次元の配列ではありません");
+        }
+        const long rows = hi1 - lo1 + 1, cols = hi2 - lo2 + 1;
+        if (rows != row2_ - row_ + 1 || cols != col2_ - col_ + 1) {
+            return Fail(ei, L"Range.Value: 配列 " + std::to_wstring(rows) + L"x" +
+                                std::to_wstring(cols) + L" が範囲 " + ref_ + L" と違います");
+        }
+        std::vector<std::wstring> texts;
+        texts.reserve(static_cast<size_t>(rows) * static_cast<size_t>(cols));
+        for (long r = 0; r < rows; ++r) {
+            for (long c = 0; c < cols; ++c) {
+                LONG at[2] = {lo1 + r, lo2 + c};
+                VARIANT e;
+                VariantInit(&e);
+                if (FAILED(SafeArrayGetElement(a, at, &e)) || e.vt != VT_BSTR) {
+                    const VARTYPE vt = e.vt;
+                    VariantClear(&e);
+                    return Fail(ei, L"Range.Value: 要素 (" + std::to_wstring(r + 1) + L", " +
+                                        std::to_wstring(c + 1) + L") が文字列ではありません: VT" +
+                                        std::to_wstring(vt));
+                }
+                texts.emplace_back(e.bstrVal, SysStringLen(e.bstrVal));
+                VariantClear(&e);
+            }
+        }
+        Log("values " + BookName() + " " + Utf8(ref_) + " " + std::to_string(rows) + "x" +
+            std::to_string(cols));
+        size_t i = 0;
+        for (long r = 0; r < rows; ++r) {
+            for (long c = 0; c < cols; ++c) {
+                Log("cell " + BookName() + " " + std::to_string(row_ + r) + " " +
+                    std::to_string(col_ + c) + " " + Utf8(texts[i++]));
+            }
+        }
+        return S_OK;
+    }
+
     long refs_ = 1;
     Kind kind_;
     int book_;
-    long row_, col_;
+    long row_, col_;            // a cell; a range's top-left corner
+    long row2_ = 0, col2_ = 0;  // a range's bottom-right corner
     std::wstring ref_;
 };
 

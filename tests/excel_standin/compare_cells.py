@@ -4,7 +4,8 @@
 Usage: compare_cells.py LOG N CLI_OUTPUT ROW0 COL0
 
 LOG is the stand-in's log; N picks the N-th page sent (1-based: the cell
-lines after the N-th "format" line, up to the next one). CLI_OUTPUT is
+lines after the N-th "format" line, up to the next one, whether the cells came
+one by one or in blocks). CLI_OUTPUT is
 jwcount-cli's tab-separated output for that page (cells from A1). The cells
 written must be exactly the CLI's non-empty cells moved to ROW0, COL0, plus
 any cells the CLI shows empty; prints the differences, exit 1 if any.
