@@ -8,6 +8,7 @@ jw_add_test(excel_handlers_test
   ${CMAKE_CURRENT_LIST_DIR}/excel_connect_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/excel_export_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/excel_value_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/excel_bulk_test.cpp
   LIBS jw_excel_fake)
 endif()
 
