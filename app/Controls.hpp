@@ -28,6 +28,12 @@ struct TRadioButton {
     bool Enabled = true;
 };
 
+struct TCheckBox {
+    std::u16string Caption;
+    bool Checked = false;
+    bool Enabled = true;
+};
+
 // A string grid: ColCount x RowCount texts, Cells(col, row), both 0-based;
 // column 0 and row 0 are the fixed title column and row. Most cells of the
 // large grids stay empty (SG5 has 420,056), so a cell takes text storage only

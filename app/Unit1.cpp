@@ -172,6 +172,7 @@ TForm1::TForm1(IFormPlatform& platform)
     ButtonExe.Caption = u"実行";
     Button3.Caption = u"現在PageをEXCELへ";
     Button3.Enabled = false;
+    CheckBox1.Caption = u"一括転送（高速）";
     Label14.Caption = u"EXCELが起動したら／EXCELと接続したら、";
     Label15.Caption = u"EXCELで表を挿入する位置(左上)を選択し［EXCELへ］をクリックして下さい。";
     for (int32_t i = 0; i < TPageControl::kPageCount; ++i)
@@ -288,6 +289,8 @@ void TForm1::OpenDatFile() {
     Fmh = kDefaultHeight;
     SelectRadio(RadioButton1);
     LabelFName.Caption = kFileNameCaption;
+    CheckBox1.Checked = false;
+    laterDatLines_.clear();
 
     if (!FileThere(DatFile)) return;
     std::u16string text;
@@ -296,7 +299,7 @@ void TForm1::OpenDatFile() {
 
     int32_t* const geometry[] = {&Fmx, &Fmy, &Fmw, &Fmh};
     TRadioButton* const radios[] = {&RadioButton1, &RadioButton2, &RadioButton3};
-    for (size_t i = 0; i < lines.size() && i < 8; ++i) {
+    for (size_t i = 0; i < lines.size(); ++i) {
         if (i < 4) {
             *geometry[i] = TextToInt(lines[i]);
         } else if (i < 7) {
@@ -305,8 +308,13 @@ void TForm1::OpenDatFile() {
                 SelectRadio(b);
             else
                 b.Checked = false;
-        } else {
+        } else if (i == 7) {
             LabelFName.Caption = lines[i];
+        } else if (i == 8) {
+            CheckBox1.Checked = TextToBool(lines[i]);
+        } else {
+            // Not read here, but not lost at the next save either.
+            laterDatLines_.push_back(lines[i]);
         }
     }
     if (Fmw < kMinWidth) Fmw = kMinWidth;
@@ -319,6 +327,8 @@ bool TForm1::SaveDatFile() {
     for (const TRadioButton* b : {&RadioButton1, &RadioButton2, &RadioButton3})
         lines.push_back(BoolToText(b->Checked));
     lines.push_back(LabelFName.Caption);
+    lines.push_back(BoolToText(CheckBox1.Checked));
+    lines.insert(lines.end(), laterDatLines_.begin(), laterDatLines_.end());
     return SaveTextLines(DatFile, lines, TextEncoding::Utf8);
 }
 

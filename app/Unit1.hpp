@@ -121,6 +121,9 @@ class TForm1 {
     TLabel LabelFName;
     TButton ButtonExe;
     TButton Button3;
+    // Button3 sends each rectangle of the page's cells with one call instead
+    // of every cell with two; unchecked at start, kept in the settings file.
+    TCheckBox CheckBox1;
     TLabel Label14;
     TLabel Label15;
     TLabel LabelM;
@@ -167,6 +170,9 @@ class TForm1 {
     void SelectRadio(TRadioButton& button);
 
     IFormPlatform& platform_;
+    // Lines of the settings file after those it reads, written back as
+    // they were.
+    std::vector<std::u16string> laterDatLines_;
     bool tempFileRead_ = true;
     bool tempFileNoMemory_ = false;  // reading it ran out of memory
 };

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "app/Automation.hpp"
+#include "app/CellBlocks.hpp"
 #include "app/ExcelPlatform.hpp"
 #include "app/PageLayout.hpp"
 #include "app/Unit1.hpp"
@@ -114,7 +115,7 @@ void TForm1::Button3Click() {
     const int32_t r0 = selection.GetObj(u"Cells", {1}).Get(u"Row").ToInt();
 
     static const std::vector<std::u16string> kNoNames;
-    const std::optional<TPageLayout> layout =
+    std::optional<TPageLayout> layout =
         LayoutPage(PageControl1.ActivePageIndex, c0, r0, View, JG ? JG->LayName : kNoNames,
                    JG ? JG->LGrpName : kNoNames);
     if (!layout) throw AutomationError(PageBeyondLastColumn(c0, r0));
@@ -122,8 +123,15 @@ void TForm1::Button3Click() {
     if (layout->HasPage) {
         FWorkSheet.GetObj(u"Range", {layout->FromRef, layout->ToRef})
             .Put(u"NumberFormatLocal", u"@");
-        for (const TCellWrite& w : layout->Writes) {
-            FWorkSheet.GetObj(u"Cells", {w.Row, w.Col}).Put(u"Value", w.Text);
+        if (CheckBox1.Checked) {
+            // The same cells with the same final texts, a rectangle per call.
+            for (const TCellBlock& b : CellBlocks(std::move(layout->Writes))) {
+                FWorkSheet.GetObj(u"Range", {b.FromRef, b.ToRef}).Put(u"Value", b.Texts);
+            }
+        } else {
+            for (const TCellWrite& w : layout->Writes) {
+                FWorkSheet.GetObj(u"Cells", {w.Row, w.Col}).Put(u"Value", w.Text);
+            }
         }
     }
     ShowStatus(u"");

@@ -1,13 +1,16 @@
-// Sending a page in blocks: the rectangles the writes are split into.
+// Sending a page in blocks (CheckBox1 ticked): the rectangles the writes
+// are split into, and Button3Click both ways against the fake object model:
+// the same cells, texts and text formats, no cell the cell-by-cell export
+// leaves alone, and where a failure stops the export.
 #include <gtest/gtest.h>
 
 #include <map>
 #include <random>
-#include <set>
 #include <utility>
 
 #include "app/CellBlocks.hpp"
 #include "app/PageLayout.hpp"
+#include "tests/count_store.hpp"
 #include "tests/excel_fake.hpp"
 #include "util/MyFunc.hpp"
 
@@ -134,6 +137,176 @@ TEST(CellBlocks, AnyCellsAreCoveredExactly) {
         std::shuffle(writes.begin(), writes.end(), rng);
         SCOPED_TRACE("round " + std::to_string(round));
         ExpectExactCover(writes, CellBlocks(writes));
+    }
+}
+
+// A connected window over a counted drawing; the log starts after the
+// connection. `rich` draws entities on many layers, colours, line types and
+// widths; otherwise the store is empty.
+struct Window : Harness {
+    Window(bool rich, int32_t col, int32_t row, int32_t page, bool bulk) {
+        form.JG = std::make_unique<TJGdata>();
+        if (rich) {
+            std::mt19937 rng(281);
+            for (int i = 0; i < 600; ++i) {
+                const int32_t kind = 1 + static_cast<int32_t>(rng() % 15);
+                const int32_t colour = static_cast<int32_t>(rng() % 12);
+                const int32_t type = 1 + static_cast<int32_t>(rng() % 9);
+                const int32_t width = static_cast<int32_t>(rng() % 40) * 25;
+                jw::testing::Add(
+                    *form.JG, kind,
+                    jw::testing::Attr(static_cast<int32_t>(rng() % 16),
+                                      static_cast<int32_t>(rng() % 16), colour, type, width));
+            }
+            form.JG->LayName[42] = u"通り芯";
+            form.JG->LayName[255] = u"最後";
+            form.JG->LGrpName[2] = u"設備";
+            form.JG->LGrpName[15] = u"";
+        }
+        SetDesignState(form.View);
+        CountElements(*form.JG, form.View);
+        Choose(1);
+        form.ButtonExeClick();
+        xl.Log.clear();
+        xl.SelectionColumn = col;
+        xl.SelectionRow = row;
+        form.PageControl1.ActivePageIndex = page;
+        form.CheckBox1.Checked = bulk;
+    }
+    const FakeSheet& Sheet() const { return xl.FirstSheet(0); }
+    size_t Calls() const {
+        size_t n = 0;
+        for (const std::string& l : xl.Log) n += l.rfind("Repaint(", 0) != 0;
+        return n;
+    }
+};
+
+// Every page, on an empty and a full drawing, at several anchors, with some
+// summary counts unlabelled: the blocks leave the sheet as the cells do,
+// in the fewest calls the page's shape allows.
+TEST(BulkExport, SameSheetAsCellByCellOnEveryPage) {
+    struct Case {
+        int32_t page, col, row;
+        size_t blocks;
+        bool rich = true;
+        std::vector<int32_t> unlabelled = {};  // summary labels without "データ数："
+    } cases[] = {
+        {0, 1, 1, 1},
+        {0, 3, 7, 4, true, {2, 5}},
+        {0, 3, 7, 2, true, {0}},
+        {0, 701, 2, 1, false, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
+        {1, 1, 1, 2},
+        {1, 2, 5, 2, false},
+        {2, 3, 7, 2},
+        {2, 688, 1, 2, false},
+        {3, 1, 1, 1},
+        {4, 5, 3, 1},
+        {5, 3, 7, 1},
+        {5, 1, 1, 1, false},
+        {5, 689, 65000, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("page " + std::to_string(c.page + 1) + " at column " + std::to_string(c.col) +
+                     ", row " + std::to_string(c.row) + (c.rich ? "" : ", empty drawing"));
+        Window cells(c.rich, c.col, c.row, c.page, false);
+        Window bulk(c.rich, c.col, c.row, c.page, true);
+        for (Window* w : {&cells, &bulk}) {
+            for (int32_t i : c.unlabelled)
+                w->form.View.Label[static_cast<size_t>(i)].Caption = u"-";
+            w->form.Button3Click();
+            EXPECT_EQ(w->form.LabelM.Caption, u"");
+        }
+        EXPECT_EQ(bulk.Sheet().TextRanges, cells.Sheet().TextRanges);
+        EXPECT_TRUE(bulk.Sheet().Cells == cells.Sheet().Cells)
+            << bulk.Sheet().Cells.size() << " cells in blocks, " << cells.Sheet().Cells.size()
+            << " one by one";
+        // The anchor (5 calls), the text format (2) and two calls per block.
+        EXPECT_EQ(bulk.Calls(), 7 + 2 * c.blocks);
+        size_t values = 0;
+        for (const std::string& l : bulk.xl.Log) {
+            EXPECT_EQ(l.rfind("Sheet.Cells get(", 0), std::string::npos) << l;
+            values += l.find(".Value put(ARRAY ") != std::string::npos;
+        }
+        EXPECT_EQ(values, c.blocks);
+    }
+}
+
+TEST(BulkExport, PageTwoAtA1) {
+    Window h(true, 1, 1, 1, true);
+    h.form.Button3Click();
+    EXPECT_EQ(h.xl.LogFrom(6), (std::vector<std::string>{
+                                   "Sheet.Range get(BSTR \"A1\", BSTR \"O290\")",
+                                   "Range(A1:O290).NumberFormatLocal put(BSTR \"@\")",
+                                   "Sheet.Range get(BSTR \"B1\", BSTR \"O1\")",
+                                   "Range(B1:O1).Value put(ARRAY 1x14)",
+                                   "Sheet.Range get(BSTR \"A2\", BSTR \"O290\")",
+                                   "Range(A2:O290).Value put(ARRAY 289x15)",
+                                   "Repaint(\"\")",
+                               }));
+    const auto& cells = h.Sheet().Cells;
+    EXPECT_EQ(cells.count({1, 1}), 0u);  // the corner stays as it was
+    EXPECT_EQ(cells.at({1, 2}), u"名前");
+    EXPECT_EQ(cells.at({48, 1}), u"2-A");
+    EXPECT_EQ(cells.at({48, 2}), u"通り芯");
+    EXPECT_EQ(cells.at({2, 3}), h.form.SG1.Cells(1, 1));
+}
+
+// The check box may change at any time; each click follows it as it is.
+TEST(BulkExport, EachClickFollowsTheCheckBox) {
+    Window h(false, 3, 7, 0, false);
+    h.form.CheckBox1.Checked = true;
+    h.form.Button3Click();
+    const size_t first = h.xl.Log.size();
+    h.form.CheckBox1.Checked = false;
+    h.form.Button3Click();
+    auto has = [](const std::vector<std::string>& log, const std::string& part) {
+        for (const std::string& l : log) {
+            if (l.find(part) != std::string::npos) return true;
+        }
+        return false;
+    };
+    const std::vector<std::string> one(h.xl.Log.begin(), h.xl.Log.begin() + first);
+    EXPECT_TRUE(has(one, "Range(C7:D19).Value put(ARRAY 13x2)"));
+    EXPECT_FALSE(has(one, "Sheet.Cells get("));
+    EXPECT_TRUE(has(h.xl.LogFrom(first), "Cell(19,4).Value put("));
+    EXPECT_FALSE(has(h.xl.LogFrom(first), "ARRAY"));
+    EXPECT_TRUE(h.form.CheckBox1.Enabled);  // connecting leaves it as it was
+}
+
+// A failing call ends the export there: the blocks written before it stay,
+// the status line keeps its text, and the next click starts over.
+TEST(BulkExport, FailureStopsAtTheFailingBlock) {
+    struct Case {
+        const char* name;
+        std::u16string member;
+        int32_t nth;
+        size_t cellsWritten;
+    } cases[] = {
+        {"text format refused", u"NumberFormatLocal", 1, 0},
+        {"first block's range refused", u"Range", 2, 0},
+        {"first block refused", u"Value", 1, 0},
+        {"second block's range refused", u"Range", 3, 14},
+        {"second block refused", u"Value", 2, 14},
+    };
+    Window whole(true, 1, 1, 1, false);
+    whole.form.Button3Click();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Window h(true, 1, 1, 1, true);
+        h.xl.FailOn(c.member, c.nth, u"セルを編集中です");
+        try {
+            h.form.Button3Click();
+            ADD_FAILURE() << "no error";
+        } catch (const AutomationError& e) {
+            EXPECT_EQ(e.Text(), u"セルを編集中です");
+        }
+        EXPECT_EQ(h.Sheet().Cells.size(), c.cellsWritten);
+        EXPECT_EQ(h.form.LabelM.Caption, u"EXCELへデータ送信中です");
+        EXPECT_NE(h.xl.Log.back(), "Repaint(\"\")");
+
+        h.form.Button3Click();
+        EXPECT_EQ(h.form.LabelM.Caption, u"");
+        EXPECT_TRUE(h.Sheet().Cells == whole.Sheet().Cells);
     }
 }
 

@@ -6,8 +6,10 @@
 #include <windows.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -161,6 +163,83 @@ TEST(ExcelCom, NewInstanceAndSummaryPage) {
     // Closing releases every reference and asks nothing of Excel.
     EXPECT_EQ(w.standin.Only("close "), Lines{});
     EXPECT_EQ(w.standin.Only("released"), Lines{""});
+}
+
+// Every page sent cell by cell and then in blocks, over one connection: each
+// pair leaves the same cells with the same texts and the same text format,
+// the blocks in far fewer calls. The calls and times are printed.
+TEST(ExcelCom, BlocksLeaveTheSheetAsCellsDoOnEveryPage) {
+    ComWindow w;
+    for (int32_t i = 0; i < 60; ++i) {
+        jw::testing::Add(*w.form.JG, 1 + i % 15,
+                         jw::testing::Attr(i % 16, (i * 7) % 16, 1 + i % 9, 1 + i % 9, i * 10));
+    }
+    w.form.JG->LayName[42] = u"通り芯";
+    w.form.JG->LayName[7] = u"名前　と空白 \"引用\"";
+    w.form.JG->LGrpName[2] = u"設備";
+    SetDesignState(w.form.View);
+    CountElements(*w.form.JG, w.form.View);
+    w.form.Label3.Caption = u"文字";  // a count cell left alone
+    w.standin.Set(L"SelectionRow", 3);
+    w.standin.Set(L"SelectionColumn", 2);
+    w.Choose(1);
+    w.form.ButtonExeClick();
+
+    std::vector<double> ms;
+    for (int32_t page = 0; page < kPageCount; ++page) {
+        w.form.PageControl1.ActivePageIndex = page;
+        for (const bool bulk : {false, true}) {
+            w.form.CheckBox1.Checked = bulk;
+            const auto t0 = std::chrono::steady_clock::now();
+            w.form.Button3Click();
+            ms.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                    .count());
+        }
+    }
+    w.form.FormClose();
+    ASSERT_TRUE(w.standin.WaitFor("stop"));
+
+    // The log cut at each export: its calls from the anchor on, its format
+    // and the cells it left.
+    struct Export {
+        size_t calls = 0, blocks = 0;
+        std::string format;
+        std::map<std::pair<long, long>, std::string> cells;
+    };
+    std::vector<Export> exports;
+    for (const std::string& l : w.standin.Log()) {
+        if (l == "invoke App Selection flags=3 named=0 args=") exports.emplace_back();
+        if (exports.empty()) continue;
+        Export& e = exports.back();
+        e.calls += l.rfind("invoke ", 0) == 0;
+        e.blocks += l.rfind("values ", 0) == 0;
+        if (l.rfind("format ", 0) == 0) e.format = l;
+        long row = 0, col = 0;
+        int used = 0;
+        if (std::sscanf(l.c_str(), "cell Book1 %ld %ld %n", &row, &col, &used) == 2 && used > 0)
+            e.cells[{row, col}] = l.substr(static_cast<size_t>(used));
+        EXPECT_NE(l.rfind("fail ", 0), 0u) << l;
+    }
+    ASSERT_EQ(exports.size(), 2u * kPageCount);
+    for (int32_t page = 0; page < kPageCount; ++page) {
+        SCOPED_TRACE("page " + std::to_string(page + 1));
+        const Export& one = exports[2 * static_cast<size_t>(page)];
+        const Export& bulk = exports[2 * static_cast<size_t>(page) + 1];
+        EXPECT_FALSE(one.cells.empty());
+        EXPECT_EQ(bulk.format, one.format);
+        EXPECT_TRUE(bulk.cells == one.cells)
+            << bulk.cells.size() << " cells in blocks, " << one.cells.size() << " one by one";
+        EXPECT_EQ(one.blocks, 0u);
+        EXPECT_GE(bulk.blocks, 1u);
+        EXPECT_EQ(bulk.calls, 7 + 2 * bulk.blocks);
+        std::printf("page %d: cell by cell %zu calls, %.0f ms; in %zu blocks %zu calls, %.0f ms\n",
+                    page + 1, one.calls, ms[2 * static_cast<size_t>(page)], bulk.blocks, bulk.calls,
+                    ms[2 * static_cast<size_t>(page) + 1]);
+    }
+    EXPECT_EQ(exports[0].cells.count({5, 3}), 0u);  // Label3's count, not written
+    EXPECT_EQ(exports[2].cells.count({3, 2}), 0u);  // the corner of page 2
+    EXPECT_EQ(exports[3].cells.at({3 + 47, 3}), "通り芯");
 }
 
 // What a server must refuse reaches the handler as its error: a table that

@@ -8,7 +8,10 @@
 #   way 2 failing after the dialog (the chosen path shown behind the box);
 #   way 3 without a running Excel (the information box) and with one (its
 #   window placed at the work area's left edge);
-#   a server failure during an export (the error box, the window goes on).
+#   a server failure during an export (the error box, the window goes on);
+#   page 2 cell by cell and in blocks (the check box), the same cells, the
+#   calls and times of both printed, the check box kept through OK; a server
+#   failure part-way through the blocks.
 #   excel_e2e.sh JWCOUNT.EXE JWDRIVE.EXE EXCEL-DRIVE.EXE EXCEL-STANDIN.EXE JWCOUNT-CLI.EXE WORKDIR DRAWING
 # Runs in the prefix JW_WINEPREFIX, where the stand-in is registered.
 # Needs an X display (exit 77: skipped without one).
@@ -57,9 +60,11 @@ standin() {  # standin [NAME VALUE]...
     shift 2
   done
 }
-# Settings file for the next start: radio buttons 1-3 and the workbook line.
-settings() {  # settings R1 R2 R3 CAPTION
+# Settings file for the next start: radio buttons 1-3, the workbook line and,
+# when given, the check box line.
+settings() {  # settings R1 R2 R3 CAPTION [BULK]
   printf '\xEF\xBB\xBF50\r\n50\r\n475\r\n475\r\n%s\r\n%s\r\n%s\r\n%s\r\n' "$1" "$2" "$3" "$4" >jwcount.dat
+  [ $# -lt 5 ] || printf '%s\r\n' "$5" >>jwcount.dat
 }
 start_app() {
   "$WINE" jwcount.exe >/dev/null 2>&1 &
@@ -85,10 +90,11 @@ wait_stop() {
 
 # Control IDs (app/win32/ControlIds.hpp).
 BUTTON1=101 RADIO1=112 RADIO2=113 RADIO3=114 LABEL_FNAME=115 BUTTON_EXE=116 BUTTON3=117 LABEL_M=120
+CHECKBOX1=121
 SENDING="EXCELへデータ送信中です"
 TITLE="k481－要素数表示→EXCEL"
 
-for p in 1 4; do "$WINE" "$CLI" --page $p JWC_TEMP.TXT | tr -d '\r' >"cli$p.txt" || fail "jwcount-cli page $p"; done
+for p in 1 2 4; do "$WINE" "$CLI" --page $p JWC_TEMP.TXT | tr -d '\r' >"cli$p.txt" || fail "jwcount-cli page $p"; done
 
 echo "== way 1: new Excel, pages 1 and 4 at C7, then the close box"
 standin SelectionRow 7 SelectionColumn 3
@@ -189,6 +195,67 @@ expect "status kept" "$SENDING" "$(drive text $LABEL_M)"
 drive click $BUTTON3 || fail "click Button3 again"
 xl wait-text $LABEL_M - 30000 >/dev/null || fail "second export did not end"
 expect "cells after the second export" "35" "$(count cell)"
+stop_app
+wait_stop
+
+echo "== page 2 cell by cell, then in blocks"
+standin SelectionRow 1 SelectionColumn 1
+settings 1 0 0 'ファイル名：'
+start_app
+expect "check box clear after an eight-line file" "0" "$(xl checked $CHECKBOX1)"
+drive click $BUTTON_EXE || fail "click ButtonExe"
+xl wait-enabled $BUTTON3 10000 || fail "Button3 not enabled"
+xl wait-enabled $CHECKBOX1 0 || fail "check box disabled by the connection"
+drive page 1 || fail "page 2 tab"
+send_page() {  # one export: its automation calls in CALLS, its seconds in SECS
+  local c0 t0
+  c0=$(count invoke)
+  t0=$(date +%s.%N)
+  drive click $BUTTON3 || fail "click Button3"
+  xl wait-text $LABEL_M - 300000 >/dev/null || fail "export did not end"
+  SECS=$(awk "BEGIN { printf \"%.2f\", $(date +%s.%N) - $t0 }")
+  CALLS=$(($(count invoke) - c0))
+}
+send_page
+CALLS1=$CALLS SECS1=$SECS
+drive click $CHECKBOX1 || fail "tick the check box"
+expect "check box ticked" "1" "$(xl checked $CHECKBOX1)"
+send_page
+CALLS2=$CALLS SECS2=$SECS
+echo "page 2 cell by cell: $CALLS1 automation calls, $SECS1 s"
+echo "page 2 in blocks:    $CALLS2 automation calls, $SECS2 s"
+awk "BEGIN { printf \"page 2: %.0f times fewer calls, %.0f times faster\\n\", $CALLS1 / $CALLS2, $SECS1 / $SECS2 }"
+[ "$CALLS2" -gt 0 ] && [ $((CALLS1 / CALLS2)) -ge 20 ] || fail "blocks: not 20 times fewer calls"
+python3 "$HERE/excel_standin/compare_cells.py" "$LOG" 1 cli2.txt 1 1 || fail "page 2 cells one by one"
+python3 "$HERE/excel_standin/compare_cells.py" "$LOG" 2 cli2.txt 1 1 || fail "page 2 cells in blocks"
+expect "formats" "$(printf 'format Book1 A1:O290 @\nformat Book1 A1:O290 @')" "$(grep '^format' "$LOG")"
+expect "blocks" "$(printf 'values Book1 B1:O1 1x14\nvalues Book1 A2:O290 289x15')" "$(grep '^values' "$LOG")"
+expect "no refusal" "0" "$(count fail)"
+drive click $BUTTON1 || fail "click OK"
+drive wait-gone 10000 >/dev/null || fail "window did not close"
+wait "$APP_PID" 2>/dev/null
+APP_PID=""
+wait_stop
+expect "settings line 9" "1" "$(sed -n 9p jwcount.dat | tr -d '\r')"
+expect "settings lines" "9" "$(wc -l <jwcount.dat)"
+
+echo "== a server failure part-way through the blocks"
+standin SelectionRow 1 SelectionColumn 1 FailMember Value FailNth 2
+settings 1 0 0 'ファイル名：' 1
+start_app
+expect "check box ticked from line 9" "1" "$(xl checked $CHECKBOX1)"
+drive click $BUTTON_EXE || fail "click ButtonExe"
+xl wait-enabled $BUTTON3 10000 || fail "Button3 not enabled"
+drive page 1 || fail "page 2 tab"
+drive click $BUTTON3 || fail "click Button3"
+expect "error box" "$(printf '%s\tスタンドインのエラー: Value' "$TITLE")" "$(xl box 20000)"
+expect "one box only" "1" "$(xl wait-box 1000 >/dev/null; echo $?)"
+expect "the first block stays" "14" "$(count cell)"
+expect "status kept" "$SENDING" "$(drive text $LABEL_M)"
+drive click $BUTTON3 || fail "click Button3 again"
+xl wait-text $LABEL_M - 30000 >/dev/null || fail "second export did not end"
+expect "cells after the second export" "$((14 + 14 + 289 * 15))" "$(count cell)"
+python3 "$HERE/excel_standin/compare_cells.py" "$LOG" 2 cli2.txt 1 1 || fail "page 2 cells after the failure"
 stop_app
 wait_stop
 

@@ -68,7 +68,7 @@ drive move 120 80 600 520 || fail "move"
 expect "moved" "120 80 600 520" "$(drive rect)"
 drive click $BUTTON1 || fail "click OK"
 wait_app_gone
-want=$(printf '\xEF\xBB\xBF120\r\n80\r\n600\r\n520\r\n1\r\n0\r\n0\r\nファイル名：\r\n' | od -An -tx1)
+want=$(printf '\xEF\xBB\xBF120\r\n80\r\n600\r\n520\r\n1\r\n0\r\n0\r\nファイル名：\r\n0\r\n' | od -An -tx1)
 expect "settings file bytes" "$want" "$(od -An -tx1 jwcount.dat 2>/dev/null)"
 cp jwcount.dat saved.dat
 

@@ -114,11 +114,21 @@ TEST_F(WindowTest, ReadsSettingsFile) {
         TWindowRect rect;
         int32_t radio;  // 1..3, 0 none
         std::u16string caption;
+        bool bulk = false;  // CheckBox1
     };
     const std::u16string def(kFileNameCaption);
     const Case cases[] = {
         {"no file", false, {}, {50, 50, 475, 475}, 1, def},
         {"empty file", true, "", {50, 50, 475, 475}, 1, def},
+        // Line 9 ticks the check box; a file without it leaves it clear.
+        {"check box ticked",
+         true,
+         "\xEF\xBB\xBF"
+         "1\r\n2\r\n500\r\n400\r\n1\r\n0\r\n0\r\nname\r\n1\r\n",
+         {1, 2, 500, 400},
+         1,
+         u"name",
+         true},
         {"full file",
          true,
          "\xEF\xBB\xBF-5\r\n120\r\n800\r\n600\r\n0\r\n1\r\n0\r\nD:\\作業\\集計.xlsx\r\n",
@@ -145,6 +155,19 @@ TEST_F(WindowTest, ReadsSettingsFile) {
         {"extra lines ignored",
          true,
          "1\r\n2\r\n500\r\n400\r\n1\r\n0\r\n0\r\nname\r\n9\r\n1\r\n",
+         {1, 2, 500, 400},
+         1,
+         u"name"},
+        {"check box as the flags read",
+         true,
+         "1\r\n2\r\n500\r\n400\r\n1\r\n0\r\n0\r\nname\r\ntrue\r\n",
+         {1, 2, 500, 400},
+         1,
+         u"name",
+         true},
+        {"check box cleared",
+         true,
+         "1\r\n2\r\n500\r\n400\r\n1\r\n0\r\n0\r\nname\r\n0\r\n",
          {1, 2, 500, 400},
          1,
          u"name"},
@@ -188,6 +211,7 @@ TEST_F(WindowTest, ReadsSettingsFile) {
         EXPECT_EQ(c.rect, (TWindowRect{form->Fmx, form->Fmy, form->Fmw, form->Fmh}));
         EXPECT_EQ(c.radio, CheckedRadio());
         EXPECT_EQ(c.caption, form->LabelFName.Caption);
+        EXPECT_EQ(c.bulk, form->CheckBox1.Checked);
     }
 }
 
@@ -196,10 +220,11 @@ TEST_F(WindowTest, OkSavesExactFileAndNextStartRestoresIt) {
     form->RadioButton2.Checked = true;
     form->RadioButton1.Checked = false;
     form->LabelFName.Caption = u"C:\\図面\\k481.xlsx";
+    form->CheckBox1.Checked = true;
     fake.current = {-8, 31, 912, 640};
     form->Button1Click();
 
-    EXPECT_EQ(kBom + "-8\r\n31\r\n912\r\n640\r\n0\r\n1\r\n0\r\nC:\\図面\\k481.xlsx\r\n",
+    EXPECT_EQ(kBom + "-8\r\n31\r\n912\r\n640\r\n0\r\n1\r\n0\r\nC:\\図面\\k481.xlsx\r\n1\r\n",
               ReadBytes(Dat()));
     // Only the finished file is left: no temporary beside it, and no box.
     EXPECT_EQ((std::vector<std::u16string>{u"jwcount.dat"}), FolderEntries());
@@ -213,6 +238,36 @@ TEST_F(WindowTest, OkSavesExactFileAndNextStartRestoresIt) {
     EXPECT_TRUE(next.RadioButton2.Checked);
     EXPECT_FALSE(next.RadioButton1.Checked || next.RadioButton3.Checked);
     EXPECT_EQ(u"C:\\図面\\k481.xlsx", next.LabelFName.Caption);
+    EXPECT_TRUE(next.CheckBox1.Checked);
+}
+
+// A file of eight lines gains the ninth; lines after the ninth, which this
+// window does not read, come back unchanged after it.
+TEST_F(WindowTest, SaveWritesLineNineAndKeepsLaterLines) {
+    struct Case {
+        const char* name;
+        std::string before;
+        std::string after;  // saved with the check box cleared, the window where it was
+    };
+    const std::string head = kBom + "1\r\n2\r\n500\r\n400\r\n0\r\n0\r\n1\r\nname\r\n";
+    const Case cases[] = {
+        {"eight lines", head, head + "0\r\n"},
+        {"nine lines", head + "1\r\n", head + "0\r\n"},
+        {"ten lines", head + "1\r\nD:\\保存先\\\r\n", head + "0\r\nD:\\保存先\\\r\n"},
+        {"empty tenth, then more", head + "0\n\nx\r", head + "0\r\n\r\nx\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(Dat(), c.before);
+        TForm1 window(fake);
+        fake.form = &window;
+        window.FormShow();
+        fake.current = {1, 2, 500, 400};
+        window.CheckBox1.Checked = false;
+        window.Button1Click();
+        fake.form = form.get();
+        EXPECT_EQ(c.after, ReadBytes(Dat()));
+    }
 }
 
 TEST_F(WindowTest, LeavingWithoutOkKeepsFileAsItWas) {
@@ -447,6 +502,9 @@ TEST(WindowDesign, ControlsStartAsDesigned) {
     TForm1 form(fake);
     EXPECT_TRUE(form.RadioButton1.Checked);
     EXPECT_FALSE(form.Button3.Enabled);
+    EXPECT_FALSE(form.CheckBox1.Checked);
+    EXPECT_TRUE(form.CheckBox1.Enabled);
+    EXPECT_EQ(u"一括転送（高速）", form.CheckBox1.Caption);
     EXPECT_FALSE(form.Button2.Visible);
     EXPECT_FALSE(form.Timer1.Enabled);
     EXPECT_EQ(0, form.PageControl1.ActivePageIndex);

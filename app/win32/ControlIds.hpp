@@ -31,7 +31,8 @@ enum ControlId : int {
     kButton3 = 117,
     kLabel14 = 118,
     kLabel15 = 119,
-    kLabelM = 120,  // status line
+    kLabelM = 120,     // status line
+    kCheckBox1 = 121,  // Button3 sends a rectangle of cells per call
     // Pages: the tab control and one panel per page.
     kPageControl1 = 200,
     kTabSheet1 = 201,  // kTabSheet1 + i is page i (0 .. 5)

@@ -326,6 +326,9 @@ void MainWindow::CreateControls() {
     SetWindowSubclass(group, GroupBoxProc, 1, reinterpret_cast<DWORD_PTR>(greenBrush_.get()));
     Child(panel1_, L"BUTTON", f.Button3.Caption, WS_VISIBLE | WS_TABSTOP, kButton3, 336, 19, 169,
           41);
+    // Under Button3, just inside its left edge; it may be changed at any time.
+    Child(panel1_, L"BUTTON", f.CheckBox1.Caption, WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX,
+          kCheckBox1, 340, 68, 165, 17);
     labels_[1].second =
         Child(panel1_, L"STATIC", f.Label14.Caption, label, kLabel14, 8, 120, 500, 16);
     labels_[2].second =
@@ -418,6 +421,9 @@ void MainWindow::SyncControls() {
     sync(kGroupBox1, panel1_, f.GroupBox1.Enabled);
     sync(kButtonExe, panel1_, f.ButtonExe.Enabled);
     sync(kButton3, panel1_, f.Button3.Enabled);
+    sync(kCheckBox1, panel1_, f.CheckBox1.Enabled);
+    SendMessageW(GetDlgItem(panel1_, kCheckBox1), BM_SETCHECK,
+                 f.CheckBox1.Checked ? BST_CHECKED : BST_UNCHECKED, 0);
     sync(kButton1, panel2_, f.Button1.Enabled);
     const TRadioButton* radios[] = {&f.RadioButton1, &f.RadioButton2, &f.RadioButton3};
     for (int i = 0; i < 3; ++i) {
@@ -470,6 +476,10 @@ void MainWindow::OnCommand(int id, int code) {
                                                   BM_GETCHECK, 0, 0) == BST_CHECKED;
             return;
         }
+        case kCheckBox1:
+            f.CheckBox1.Checked =
+                SendMessageW(GetDlgItem(panel1_, kCheckBox1), BM_GETCHECK, 0, 0) == BST_CHECKED;
+            return;
         case kButtonExe:
             Run([&] { f.ButtonExeClick(); });
             return;

@@ -7,6 +7,7 @@
 //   excel-drive wait-text ID TEXT MS   wait until control ID shows TEXT ("-" for
 //                                      the empty text); prints the last text
 //                                      on time-out
+//   excel-drive checked ID             prints 1 when check box ID is ticked, else 0
 //   excel-drive box MS                 wait for a message box of the main window;
 //                                      prints "caption<TAB>text", presses OK
 //   excel-drive wait-box MS            the same, but leaves the box up
@@ -109,6 +110,12 @@ int Run(const std::vector<std::wstring>& a) {
         });
         if (!ok) Print(last);
         return ok ? 0 : 1;
+    }
+    if (cmd == L"checked" && a.size() == 2) {
+        HWND c = ChildById(MainWindow(), arg(1));
+        if (!c) return 1;
+        Print(SendMessageW(c, BM_GETCHECK, 0, 0) == BST_CHECKED ? L"1" : L"0");
+        return 0;
     }
     if ((cmd == L"box" || cmd == L"wait-box") && a.size() == 2) {
         HWND box = nullptr;
