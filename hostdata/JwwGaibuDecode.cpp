@@ -1,7 +1,6 @@
 // Decoding of the temp file: byte-order mark, UTF-8, UTF-16 and the ANSI
 // code page, with the util decoders as the reference for anything unusual.
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -10,11 +9,8 @@
 
 #include "hostdata/TextDecoder.hpp"
 #include "util/Platform.hpp"
+#include "util/Scan.hpp"
 #include "util/TextFile.hpp"
-
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#endif
 
 namespace jw::reader {
 
@@ -101,37 +97,11 @@ AnsiCache& Cache() {
     return cache;
 }
 
-// Copies bytes below 0x80 as they are, sixteen or eight at a time while it
-// can.
+// Copies the bytes below 0x80 from p[i] on as they are.
 void CopyAscii(const unsigned char* p, size_t len, size_t& i, char16_t* out, size_t& o) {
-#if defined(__SSE2__) || defined(_M_X64)
-    const __m128i zero = _mm_setzero_si128();
-    while (i + 16 <= len) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        const auto high = static_cast<unsigned>(_mm_movemask_epi8(v));
-        if (high != 0) {
-            // The bytes before the first one from 0x80 on.
-            const unsigned k = static_cast<unsigned>(std::countr_zero(high));
-            for (unsigned j = 0; j < k; ++j) out[o + j] = p[i + j];
-            i += k;
-            o += k;
-            return;
-        }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o), _mm_unpacklo_epi8(v, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o + 8), _mm_unpackhi_epi8(v, zero));
-        i += 16;
-        o += 16;
-    }
-#endif
-    while (i + 8 <= len) {
-        uint64_t w;
-        std::memcpy(&w, p + i, 8);
-        if (w & 0x8080808080808080ull) break;
-        for (size_t k = 0; k < 8; ++k) out[o + k] = p[i + k];
-        i += 8;
-        o += 8;
-    }
-    while (i < len && p[i] < 0x80) out[o++] = p[i++];
+    const size_t k = scan::WidenAscii(p + i, len - i, out + o);
+    i += k;
+    o += k;
 }
 
 }  // namespace

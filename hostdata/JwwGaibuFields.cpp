@@ -5,10 +5,7 @@
 #include <string>
 
 #include "hostdata/LineFields.hpp"
-
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#endif
+#include "util/Scan.hpp"
 
 namespace jw::reader {
 
@@ -89,48 +86,9 @@ size_t LineFields::FeedRoom(const char16_t* s, size_t i, size_t n) {
     return i;
 }
 
-namespace {
-
-// The first index from i on whose unit ends or splits a field, or quotes,
-// joins or is a control character: a unit up to '"', or '='. n when none.
-size_t NextSpecial(const char16_t* s, size_t i, size_t n) {
-#if defined(__SSE2__) || defined(_M_X64)
-    const __m128i quote = _mm_set1_epi16(u'"');
-    const __m128i equals = _mm_set1_epi16(u'=');
-    const __m128i zero = _mm_setzero_si128();
-    for (; i + 8 <= n; i += 8) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-        const __m128i low = _mm_cmpeq_epi16(_mm_subs_epu16(v, quote), zero);  // v <= '"'
-        const __m128i hit = _mm_or_si128(low, _mm_cmpeq_epi16(v, equals));
-        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
-        if (mask != 0) return i + static_cast<size_t>(std::countr_zero(mask)) / 2;
-    }
-#endif
-    while (i < n && s[i] > u'"' && s[i] != u'=') ++i;
-    return i;
-}
-
-// The first index from i on of a unit below U+0020, n when none.
-size_t NextControl(const char16_t* s, size_t i, size_t n) {
-#if defined(__SSE2__) || defined(_M_X64)
-    const __m128i last = _mm_set1_epi16(0x1F);
-    const __m128i zero = _mm_setzero_si128();
-    for (; i + 8 <= n; i += 8) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-        const __m128i hit = _mm_cmpeq_epi16(_mm_subs_epu16(v, last), zero);  // v <= 0x1F
-        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
-        if (mask != 0) return i + static_cast<size_t>(std::countr_zero(mask)) / 2;
-    }
-#endif
-    while (i < n && s[i] >= 0x20) ++i;
-    return i;
-}
-
-}  // namespace
-
 size_t LineFields::PreparedQuoted(const char16_t* s, size_t i, size_t quote, size_t n, size_t first,
                                   size_t count, const double* v) {
-    const size_t e = NextControl(s, quote + 1, n);
+    const size_t e = scan::FindControlUnit(s, quote + 1, n);
     if (e == n || (s[e] != u'\n' && s[e] != u'\r')) return npos;
     Prepared(s, i, e, first, count, v);
     text_ = count - 1;
@@ -147,7 +105,7 @@ size_t LineFields::SplitInPlace(const char16_t* s, size_t i, size_t n) {
     size_t start = npos;  // where the current field's text begins; npos while it is empty
     for (;;) {
         const size_t from = i;
-        i = NextSpecial(s, i, n);
+        i = scan::FindSpecialUnit(s, i, n);
         if (i > from && start == npos) start = from;
         if (i == n) return npos;
         const char16_t c = s[i];
@@ -157,9 +115,9 @@ size_t LineFields::SplitInPlace(const char16_t* s, size_t i, size_t n) {
                 end_[cur] = i;
                 start = npos;
                 if (cur + 1 == kMaxFields) {  // fields beyond the 400th are dropped
-                    const size_t e = NextControl(s, i, n);
+                    const size_t e = scan::FindControlUnit(s, i, n);
                     size_t k = e;
-                    while (k < n && !LineEnd(s[k])) k = NextControl(s, k + 1, n);
+                    while (k < n && !LineEnd(s[k])) k = scan::FindControlUnit(s, k + 1, n);
                     if (k == n) return npos;
                     n_ = cur + 1;
                     base_ = s;
@@ -189,7 +147,7 @@ size_t LineFields::SplitInPlace(const char16_t* s, size_t i, size_t n) {
             } else if (start == npos) {
                 start = i;
             }
-            const size_t e = NextControl(s, i + 1, n);
+            const size_t e = scan::FindControlUnit(s, i + 1, n);
             if (e == n || !LineEnd(s[e])) return npos;  // no line end, or a dropped control
             begin_[cur] = start;
             end_[cur] = e;

@@ -3,12 +3,10 @@
 // on each line are in JwwGaibuRules.cpp.
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string_view>
 #include <utility>
 
@@ -17,11 +15,8 @@
 #include "util/MyFunc.hpp"
 #include "util/PageBlock.hpp"
 #include "util/Platform.hpp"
+#include "util/Scan.hpp"
 #include "util/TextFile.hpp"
-
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#endif
 
 namespace jw {
 
@@ -34,25 +29,14 @@ namespace {
 
 constexpr size_t kBlock = size_t{1} << 20;
 
-// The file's name in the platform's own form, taken as it is: UTF-16 on
-// Windows, bytes elsewhere (a name that is not UTF-8 keeps its bytes).
-std::filesystem::path NativePath(const std::u16string& fn) {
-#ifdef _WIN32
-    return std::filesystem::path(std::wstring(fn.begin(), fn.end()));
-#else
-    return std::filesystem::path(platform::FileNameEncode(fn));
-#endif
-}
-
 // The temp file as a byte source. The size seen at opening is what it must
 // deliver: a file that shrinks while it is read (cut short by another
 // program) is a failed read, not a shorter drawing.
 class FileSource final : public reader::ByteSource {
   public:
     explicit FileSource(const std::u16string& fn) : f_(OpenFileRead(fn)) {
-        std::error_code ec;
-        const auto size = std::filesystem::file_size(NativePath(fn), ec);
-        if (!ec) size_ = static_cast<size_t>(size);
+        uint64_t size = 0;
+        if (f_ && platform::FileSize(f_.get(), size)) size_ = static_cast<size_t>(size);
     }
     bool IsOpen() const { return static_cast<bool>(f_); }
     size_t Read(char* buf, size_t cap) override {
@@ -83,46 +67,6 @@ size_t PastLineEnd(const Ch* s, size_t i, size_t n, bool& crBefore) {
         return i;
     }
     return i + 1;
-}
-
-// The first index from k on of a CR, LF or NUL byte; n when there is none.
-size_t NextLineEnd(const char* s, size_t k, size_t n) {
-#if defined(__SSE2__) || defined(_M_X64)
-    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), zero = _mm_setzero_si128();
-    for (; k + 16 <= n; k += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k));
-        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)),
-                                         _mm_cmpeq_epi8(v, zero));
-        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
-        if (mask != 0) return k + static_cast<size_t>(std::countr_zero(mask));
-    }
-#endif
-    while (k < n && s[k] != '\n' && s[k] != '\r' && s[k] != 0) ++k;
-    return k;
-}
-
-// The first index from k on of a byte that no line read ahead holds: a
-// control byte (line ends included), DEL, a byte from 0x80 on, '"' or '=';
-// n when there is none.
-size_t NextOddByte(const char* s, size_t k, size_t n) {
-#if defined(__SSE2__) || defined(_M_X64)
-    const __m128i space = _mm_set1_epi8(' '), del = _mm_set1_epi8(0x7F);
-    const __m128i quote = _mm_set1_epi8('"'), equals = _mm_set1_epi8('=');
-    for (; k + 16 <= n; k += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k));
-        // Signed, bytes from 0x80 on are below the space too.
-        const __m128i hit =
-            _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(v, space), _mm_cmpeq_epi8(v, del)),
-                         _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, equals)));
-        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
-        if (mask != 0) return k + static_cast<size_t>(std::countr_zero(mask));
-    }
-#endif
-    for (; k < n; ++k) {
-        const auto c = static_cast<unsigned char>(s[k]);
-        if (c < 0x20 || c >= 0x7F || c == '"' || c == '=') break;
-    }
-    return k;
 }
 
 // Where the lines of a block start: past the LF of a CR LF cut between
@@ -193,7 +137,7 @@ void reader::BlockCutter::ReadLinesAhead(Block& b, const char* s, size_t n) {
     char* out = b.bytes.data();
     size_t copied = 0;
     b.length = 0;
-    const auto lineEnd = [&](size_t k) { return NextLineEnd(s, k, n); };
+    const auto lineEnd = [&](size_t k) { return scan::FindLineEnd(s, k, n); };
     const auto printable = [this](char c) {
         return static_cast<unsigned char>(c) < 128 && same_[static_cast<unsigned char>(c)];
     };
@@ -237,7 +181,7 @@ void reader::BlockCutter::ReadLinesAhead(Block& b, const char* s, size_t n) {
                 // Only a line of printable ASCII up to its CR or LF, or up
                 // to a quote whose field ends at a CR or LF, can be a
                 // keyword line of numbers.
-                const size_t odd = NextOddByte(s, i, n);
+                const size_t odd = scan::FindOddByte(s, i, n);
                 const bool atEnd = odd < n && (s[odd] == '\n' || s[odd] == '\r');
                 e = atEnd || odd == n || s[odd] == 0 ? odd : lineEnd(odd);
                 const bool quoted = odd < n && s[odd] == '"' && e < n && s[e] != 0;

@@ -5,172 +5,19 @@
 #pragma once
 
 #include <algorithm>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string_view>
 
 #include "util/MyFunc.hpp"
-
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#endif
+#include "util/Scan.hpp"
 
 namespace jw::reader {
 
-namespace detail {
-
-// The value of the four UTF-16 digits at p, or -1 when they are not all
-// digits (p + 4 must lie within the text).
-inline int32_t FourDigits(const char16_t* p) {
-    if constexpr (std::endian::native != std::endian::little) {
-        int32_t v = 0;
-        for (int k = 0; k < 4; ++k) {
-            if (static_cast<unsigned>(p[k] - u'0') >= 10u) return -1;
-            v = v * 10 + (p[k] - u'0');
-        }
-        return v;
-    } else {
-        uint64_t w;
-        std::memcpy(&w, p, 8);  // lane k (16 bits) holds p[k]
-        constexpr uint64_t kHigh = 0xFFF0FFF0FFF0FFF0ull, kZeros = 0x0030003000300030ull;
-        if ((w & kHigh) != kZeros || ((w + 0x0006000600060006ull) & kHigh) != kZeros) return -1;
-        uint64_t d = w - kZeros;
-        d = (d * 10 + (d >> 16)) & 0x0000FFFF0000FFFFull;  // 10 d0 + d1, 10 d2 + d3
-        d = (d * 100 + (d >> 32)) & 0xFFFFFFFFull;
-        return static_cast<int32_t>(d);
-    }
-}
-
-// The value of the four digits at p, or -1 when they are not all digits
-// (p + 4 must lie within the text).
-inline int32_t FourDigits(const char* p) {
-    if constexpr (std::endian::native != std::endian::little) {
-        int32_t v = 0;
-        for (int k = 0; k < 4; ++k) {
-            if (static_cast<unsigned>(p[k] - '0') >= 10u) return -1;
-            v = v * 10 + (p[k] - '0');
-        }
-        return v;
-    }
-    uint32_t w;
-    std::memcpy(&w, p, 4);
-    // Byte k holds p[k]: each must be 0x30 to 0x39.
-    if ((w & 0xF0F0F0F0u) != 0x30303030u || ((w + 0x06060606u) & 0xF0F0F0F0u) != 0x30303030u)
-        return -1;
-    uint32_t d = w - 0x30303030u;
-    d = (d * 10 + (d >> 8)) & 0x00FF00FFu;  // 10 d0 + d1, 10 d2 + d3
-    d = (d * 100 + (d >> 16)) & 0xFFFFu;
-    return static_cast<int32_t>(d);
-}
-
-// The powers of ten that are exact doubles.
-inline constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
-// A number in the plain form at s[k]: an optional sign, digits, and
-// optionally "." and digits; at most 19 digits, at most 22 of them after the
-// point, forming an integer m <= 2^53. Then m and 10^f are exact doubles and
-// one division gives the correctly rounded value, the same double that
-// TextToFloat's correctly rounded conversion gives. Returns the index past
-// the number and its value in `v`, or npos (size_t(-1)) for any other form.
-template <class Ch>
-size_t PlainNumber(const Ch* s, size_t k, size_t n, double& v) {
-    constexpr size_t npos = static_cast<size_t>(-1);
-    bool negative = false;
-    if (k < n && (s[k] == Ch('-') || s[k] == Ch('+'))) negative = s[k++] == Ch('-');
-    uint64_t m = 0;
-    // Takes the digits at s[k] into m (wrapping when there are too many,
-    // which the check below rejects) and returns how many.
-    auto take = [&] {
-        int count = 0;
-        for (int32_t four; n - k >= 4 && (four = FourDigits(s + k)) >= 0; k += 4, count += 4)
-            m = m * 10000 + static_cast<uint64_t>(four);
-        for (; k < n && static_cast<unsigned>(s[k] - Ch('0')) < 10u; ++k, ++count)
-            m = m * 10 + static_cast<unsigned>(s[k] - Ch('0'));
-        return count;
-    };
-    const int digits = take();
-    if (digits == 0) return npos;
-    int frac = 0;
-    if (k < n && s[k] == Ch('.')) {
-        ++k;
-        frac = take();
-        if (frac == 0) return npos;
-    }
-    if (digits + frac > 19 || frac > 22 || m > (uint64_t{1} << 53)) return npos;
-    const double x = static_cast<double>(m) / kPow10[frac];
-    v = negative ? -x : x;
-    return k;
-}
-
-#if defined(__SSE2__) || defined(_M_X64)
-// PlainNumber on bytes, the same index and value, without a branch on the
-// number's digits in the common case: the digits and the point are found
-// with one compare over 32 bytes, and up to 16 digits are converted at once
-// from the 16 bytes that end the number, those before the point moved up by
-// one over it. Reads up to 33 bytes after s[k] and 17 before the number's
-// end, so it leaves numbers near either end of s[0, n) to the loop.
-inline size_t PlainNumber(const char* s, size_t k, size_t n, double& v) {
-    constexpr size_t npos = static_cast<size_t>(-1);
-    if (k < 17 || n - k < 34) return PlainNumber<char>(s, k, n, v);
-    const char c0 = s[k];
-    const bool negative = c0 == '-';
-    const size_t j = k + static_cast<size_t>(negative || c0 == '+');
-    // Digit bytes are those that '0' .. '9' become -128 .. -119.
-    const __m128i bias = _mm_set1_epi8(static_cast<char>(128 - '0'));
-    const __m128i below = _mm_set1_epi8(-128 + 10);
-    auto digitBits = [&](const char* p) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        return static_cast<uint64_t>(
-            static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmplt_epi8(_mm_add_epi8(x, bias), below))));
-    };
-    const uint64_t isDigit = digitBits(s + j) | digitBits(s + j + 16) << 16;
-    const unsigned whole = static_cast<unsigned>(std::countr_one(isDigit));  // at most 32
-    const bool point = s[j + whole] == '.';
-    const unsigned frac =
-        point ? static_cast<unsigned>(std::countr_one(isDigit >> (whole + 1))) : 0;
-    const unsigned digits = whole + frac;
-    if (whole == 0 || (point && frac == 0)) return npos;
-    if (digits > 16) return PlainNumber<char>(s, k, n, v);
-    const size_t end = j + whole + (point ? 1 + frac : 0);
-    // Byte t of `r` is the digit of weight 10^(15 - t), the bytes before
-    // the number's first digit being made 0.
-    const __m128i at = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + end - 16));
-    const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + end - 17));
-    const __m128i index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    const int pointAt = point ? 15 - static_cast<int>(frac) : -1;
-    const __m128i after = _mm_cmpgt_epi8(index, _mm_set1_epi8(static_cast<char>(pointAt)));
-    const __m128i used =
-        _mm_cmpgt_epi8(index, _mm_set1_epi8(static_cast<char>(15 - static_cast<int>(digits))));
-    const __m128i r = _mm_or_si128(_mm_and_si128(after, at), _mm_andnot_si128(after, before));
-    const __m128i d = _mm_and_si128(_mm_sub_epi8(r, _mm_set1_epi8('0')), used);
-    // Pairs, fours and eights of digits: two 8-digit halves.
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i by10 = _mm_setr_epi16(10, 1, 10, 1, 10, 1, 10, 1);
-    const __m128i twos = _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(d, zero), by10),
-                                         _mm_madd_epi16(_mm_unpackhi_epi8(d, zero), by10));
-    const __m128i fours = _mm_madd_epi16(twos, _mm_setr_epi16(100, 1, 100, 1, 100, 1, 100, 1));
-    const __m128i eights = _mm_madd_epi16(_mm_packs_epi32(fours, fours),
-                                          _mm_setr_epi16(10000, 1, 10000, 1, 10000, 1, 10000, 1));
-    const auto high = static_cast<uint32_t>(_mm_cvtsi128_si32(eights));
-    const auto low = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(eights, 4)));
-    const uint64_t m = uint64_t{high} * 100000000u + low;
-    if (m > (uint64_t{1} << 53)) return npos;
-    const double x = static_cast<double>(m) / kPow10[frac];
-    v = negative ? -x : x;
-    return end;
-}
-#endif
-
-}  // namespace detail
-
 // Reads the line at s[i] when it is a plain line of four plain numbers
-// (FastReal's plain form), separated by spaces, the last right before the
+// (scan::PlainNumber's form), separated by spaces, the last right before the
 // line end (CR or LF): the commonest line of a drawing. Split, such a line
 // has four fields and its first field starts with no keyword's letter, so
 // the rules take it as a plain line, whose numbers are these. Returns the
@@ -181,7 +28,7 @@ size_t ReadPlainLine(const Ch* s, size_t i, size_t n, double (&v)[4]) {
     size_t k = i;
     for (int f = 0; f < 4; ++f) {
         while (k < n && s[k] == Ch(' ')) ++k;
-        k = detail::PlainNumber(s, k, n, v[f]);
+        k = scan::PlainNumber(s, k, n, v[f]);
         if (k == npos || k == n) return npos;
         const Ch c = s[k];
         if (f < 3 ? c != Ch(' ') : (c != Ch('\n') && c != Ch('\r'))) return npos;
@@ -192,7 +39,7 @@ size_t ReadPlainLine(const Ch* s, size_t i, size_t n, double (&v)[4]) {
 // Reads the line at s[i] when it is a keyword line of numbers: a first field
 // of characters for which `printable(c)` holds (it must hold for none of
 // space, tab, '"', '=' and the controls), then at most `most` plain numbers
-// (PlainNumber's form), each after one or more spaces, the last right
+// (scan::PlainNumber's form), each after one or more spaces, the last right
 // before the line end (CR or LF). Split, such a line has exactly those
 // fields. Returns the index of the line end, with the length of the first
 // field in `first` and the numbers in v[0, count); npos (size_t(-1)) for
@@ -215,17 +62,9 @@ size_t ReadNumberLine(const Ch* s, size_t i, size_t n, Printable printable, size
         while (k < n && s[k] == Ch(' ')) ++k;
         if (quoted && k < n && s[k] == Ch('"')) return k;
         if (count == most) return npos;
-        k = detail::PlainNumber(s, k, n, v[count++]);
+        k = scan::PlainNumber(s, k, n, v[count++]);
         if (k == npos) return npos;
     }
-}
-
-// TextToFloat, with a fast path for the forms Jw_cad writes: a whole field
-// in PlainNumber's plain form. Anything else goes to TextToFloat itself.
-inline double FastReal(std::u16string_view t) {
-    double v = 0;
-    if (!t.empty() && detail::PlainNumber(t.data(), 0, t.size(), v) == t.size()) return v;
-    return TextToFloat(t);
 }
 
 class LineFields {
@@ -313,7 +152,7 @@ class LineFields {
     // Real k and integer k: 0 when the field is not entirely a valid number.
     double Real(size_t k) const {
         if (pre_ != nullptr && k > 0 && k < n_ && k != text_) return pre_[k - 1];
-        return FastReal(F(k));
+        return TextToFloat(F(k));
     }
     int32_t Int(size_t k) const { return TextToInt(F(k)); }
 

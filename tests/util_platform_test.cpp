@@ -8,6 +8,7 @@
 #include "util/Cp932.hpp"
 #include "util/MyFunc.hpp"
 #include "util/Platform.hpp"
+#include "util/TextFile.hpp"
 
 namespace jw {
 namespace {
@@ -183,6 +184,22 @@ TEST(Platform, FilesWithJapaneseNames) {
     // A folder is not a file, and is not removed by RemoveFile.
     EXPECT_FALSE(FileThere(dir.substr(0, dir.size() - 1)));
     EXPECT_FALSE(RemoveFile(dir.substr(0, dir.size() - 1)));
+}
+
+// The size of an open file, which the reader takes to tell a file cut short
+// while it is read.
+TEST(Platform, FileSizeOfAnOpenFile) {
+    const std::u16string name =
+        TempDir() + u"jw_size_テスト_" + IntToText(std::rand() % 100000) + u".txt";
+    for (const size_t bytes : {size_t{0}, size_t{1}, size_t{70000}}) {
+        ASSERT_TRUE(platform::WriteWholeFile(name, std::string(bytes, 'x')));
+        const UniqueFile f = OpenFileRead(name);
+        ASSERT_TRUE(f);
+        uint64_t size = 12345;
+        ASSERT_TRUE(platform::FileSize(f.get(), size));
+        EXPECT_EQ(bytes, size);
+    }
+    EXPECT_TRUE(RemoveFile(name));
 }
 
 TEST(Platform, ExecutablePathNamesThisProgram) {

@@ -4,9 +4,11 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "util/Platform.hpp"
+#include "util/Scan.hpp"
 
 namespace jw {
 
@@ -96,6 +98,10 @@ double TextToFloat(std::u16string_view text) {
     size_t i = 0;
     const size_t n = text.size();
     while (i < n && text[i] == u' ') ++i;
+    // The plain form, in which Jw_cad writes nearly every number, is read
+    // exactly by one division (scan::PlainNumber); the rest takes the long way.
+    double plain = 0.0;
+    if (scan::PlainNumber(text.data(), i, n, plain) == n) return plain;
     bool negative = false;
     if (i < n && (text[i] == u'+' || text[i] == u'-')) {
         negative = text[i] == u'-';
@@ -141,58 +147,118 @@ double TextToFloat(std::u16string_view text) {
     return negative ? -v : v;
 }
 
-std::u16string FloatToText(double value) {
-    if (std::isnan(value)) return u"NAN";
-    if (std::isinf(value)) return value < 0 ? u"-INF" : u"INF";
-    if (value == 0.0) return u"0";
+namespace {
 
-    // Rounded to 15 significant digits, "[-]d.dddddddddddddde[+-]x": to_chars
-    // rounds exactly and knows no locale.
-    char sci[32];
-    const char* const sciEnd =
-        std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific, 14).ptr;
-    const bool negative = sci[0] == '-';
-    const char* const e = std::find(static_cast<const char*>(sci), sciEnd, 'e');
-    const char* expText = e + 1;
-    if (*expText == '+') ++expText;
-    int32_t exponent = 0;
-    std::from_chars(expText, sciEnd, exponent);
-    char digits[16];
-    size_t nd = 0;
-    for (const char* q = sci + (negative ? 1 : 0); q < e; ++q) {
-        if (*q != '.') digits[nd++] = *q;
+// A value on the 1/1000 grid (most coordinates) below 10^12 in magnitude:
+// `v` is the double nearest to m / 1000, m below 10^15, which is a 15-digit
+// decimal at v's magnitude; v lies within half its spacing (below 2.3e-16
+// relative) of it, far inside half a unit of the 15th digit, so rounding v
+// to 15 digits gives m / 1000 itself, in fixed notation. 0 for any other
+// value (and for 0, NaN and infinities), else the length of the text.
+size_t FormatGridReal(double v, char16_t* out) {
+    const double scaled = v * 1000.0;
+    if (!(std::fabs(scaled) < 1e15)) return 0;
+    const long long m = std::llround(scaled);
+    if (m == 0 || static_cast<double>(m) / 1000.0 != v) return 0;
+    unsigned long long a =
+        m < 0 ? 0ull - static_cast<unsigned long long>(m) : static_cast<unsigned long long>(m);
+    unsigned frac = static_cast<unsigned>(a % 1000);
+    a /= 1000;
+    size_t places = 0;
+    if (frac != 0) {
+        places = 3;
+        while (frac % 10 == 0) {
+            frac /= 10;
+            --places;
+        }
     }
+    size_t whole = 1;
+    for (unsigned long long t = a; t >= 10; t /= 10) ++whole;
+    const size_t len = (m < 0 ? 1 : 0) + whole + (places != 0 ? 1 + places : 0);
+    char16_t* p = out + len;
+    for (size_t k = 0; k < places; ++k, frac /= 10) *--p = static_cast<char16_t>(u'0' + frac % 10);
+    if (places != 0) *--p = u'.';
+    do {
+        *--p = static_cast<char16_t>(u'0' + a % 10);
+        a /= 10;
+    } while (a != 0);
+    if (m < 0) *--p = u'-';
+    return len;
+}
+
+}  // namespace
+
+// The digits come from the shortest text that reads back as `value` when it
+// has at most 15 significant digits: `value` then lies within half a unit of
+// its last digit (a double's relative spacing is below 2.3e-16, half a unit
+// of the 15th digit at least 5e-16), so rounding to 15 digits gives the same
+// digits. Otherwise (and for subnormal values, whose spacing is coarser)
+// they come from rounding to 15 digits directly, which to_chars does
+// exactly, knowing no locale.
+size_t FormatReal(double value, char16_t* out) {
+    if (const size_t len = FormatGridReal(value, out)) return len;
+    size_t n = 0;
+    const auto put = [&](char c) { out[n++] = static_cast<char16_t>(c); };
+    const auto puts = [&](const char* t) {
+        while (*t != 0) put(*t++);
+        return n;
+    };
+    if (std::isnan(value)) return puts("NAN");
+    if (std::isinf(value)) return puts(value < 0 ? "-INF" : "INF");
+    if (value == 0.0) return puts("0");
+
+    char buf[40];
+    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    // buf: ["-"] d ["." digits] "e" sign exponent digits
+    const bool negative = buf[0] == '-';
+    char digits[20];
+    int nd = 0;
+    const char* p = buf + (negative ? 1 : 0);
+    for (; *p != 'e'; ++p) {
+        if (*p != '.') digits[nd++] = *p;
+    }
+    if (nd > 15 || std::fabs(value) < std::numeric_limits<double>::min()) {
+        r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
+        nd = 0;
+        for (p = buf + (negative ? 1 : 0); *p != 'e'; ++p) {
+            if (*p != '.') digits[nd++] = *p;
+        }
+    }
+    ++p;  // 'e'
+    int exponent = 0;
+    std::from_chars(*p == '+' ? p + 1 : p, r.ptr, exponent);
     while (nd > 1 && digits[nd - 1] == '0') --nd;
 
-    // At most "-0." + 3 zeros + 15 digits, or 15 digits + "." + 14 digits, or
-    // a mantissa and "E-324".
-    char16_t out[40];
-    size_t n = 0;
-    auto put = [&](char c) { out[n++] = static_cast<char16_t>(c); };
     if (negative) put('-');
     if (exponent >= 15 || exponent < -4) {
         put(digits[0]);
         if (nd > 1) {
             put('.');
-            for (size_t k = 1; k < nd; ++k) put(digits[k]);
+            for (int k = 1; k < nd; ++k) put(digits[k]);
         }
         put('E');
-        char exp[8];
-        const char* const expEnd = std::to_chars(exp, exp + sizeof exp, exponent).ptr;
-        for (const char* q = exp; q < expEnd; ++q) put(*q);
+        char e[8];
+        const auto er = std::to_chars(e, e + sizeof e, exponent);
+        for (const char* q = e; q != er.ptr; ++q) put(*q);
     } else if (exponent < 0) {
         put('0');
         put('.');
-        for (int32_t k = 0; k < -exponent - 1; ++k) put('0');
-        for (size_t k = 0; k < nd; ++k) put(digits[k]);
+        for (int k = 0; k < -exponent - 1; ++k) put('0');
+        for (int k = 0; k < nd; ++k) put(digits[k]);
     } else {
-        const auto intDigits = static_cast<size_t>(exponent) + 1;
-        for (size_t k = 0; k < std::max(nd, intDigits); ++k) {
-            if (k == intDigits) put('.');
-            put(k < nd ? digits[k] : '0');
+        const int intDigits = exponent + 1;
+        for (int k = 0; k < intDigits; ++k) put(k < nd ? digits[k] : '0');
+        if (nd > intDigits) {
+            put('.');
+            for (int k = intDigits; k < nd; ++k) put(digits[k]);
         }
     }
-    return std::u16string(out, n);
+    return n;
+}
+
+std::u16string FloatToText(double value) {
+    char16_t text[kRealTextMax];
+    return std::u16string(text, FormatReal(value, text));
 }
 
 double RoundDigits(int32_t digits, int32_t mode, double value) {

@@ -5,6 +5,7 @@
 // text that is not a valid number converts to 0.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -26,9 +27,16 @@ std::u16string IntToText(int32_t value);
 // Leading spaces, sign, digits, optional "." and digits, optional exponent.
 // The decimal separator is always ".".
 double TextToFloat(std::u16string_view text);
-// Shortest general form with at most 15 significant digits; always "." as
-// the decimal separator.
+// The general form with at most 15 significant digits, rounded: no trailing
+// zeros and no point without a fraction; fixed notation unless the decimal
+// exponent is 15 or more or below -4, then mantissa, "E" and the exponent.
+// Zero (also -0) is "0", NaN "NAN", infinities "INF" and "-INF"; "." is
+// always the separator.
 std::u16string FloatToText(double value);
+// FloatToText's text written to out[0, kRealTextMax) without allocating;
+// returns its length.
+inline constexpr size_t kRealTextMax = 32;
+size_t FormatReal(double value, char16_t* out);
 
 double RoundDigits(int32_t digits, int32_t mode, double value);
 double PointDistance(double x1, double y1, double x2, double y2);

@@ -10,6 +10,7 @@
 #include "util/Handle.hpp"
 
 #ifdef _WIN32
+#include <io.h>
 #include <windows.h>
 
 #include "util/WinHandle.hpp"
@@ -241,6 +242,17 @@ bool DeleteFileAt(const std::u16string& path) {
     return DeleteFileW(Wide(path).c_str()) != 0;
 }
 
+bool FileSize(std::FILE* file, uint64_t& size) {
+    const int fd = _fileno(file);
+    if (fd < 0) return false;
+    const auto h = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    LARGE_INTEGER bytes{};
+    if (h == INVALID_HANDLE_VALUE || GetFileType(h) != FILE_TYPE_DISK || !GetFileSizeEx(h, &bytes))
+        return false;
+    size = static_cast<uint64_t>(bytes.QuadPart);
+    return true;
+}
+
 bool ReadWholeFile(const std::u16string& path, std::string& out) {
     out.clear();
     const UniqueFileHandle file(CreateFileW(Wide(path).c_str(), GENERIC_READ,
@@ -391,6 +403,13 @@ bool DeleteFileAt(const std::u16string& path) {
     struct stat st {};
     if (lstat(p.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
     return unlink(p.c_str()) == 0;
+}
+
+bool FileSize(std::FILE* file, uint64_t& size) {
+    struct stat st {};
+    if (fstat(fileno(file), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    size = static_cast<uint64_t>(st.st_size);
+    return true;
 }
 
 bool ReadWholeFile(const std::u16string& path, std::string& out) {

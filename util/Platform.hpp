@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,9 @@ std::string FileNameEncode(std::u16string_view name);
 
 bool FileExists(const std::u16string& path);  // a file, not a folder; links followed
 bool DeleteFileAt(const std::u16string& path);
+// The size of the file open as `file`, when it is a regular file; false
+// otherwise (a pipe, a device) or when the size cannot be told.
+bool FileSize(std::FILE* file, uint64_t& size);
 // Reads a whole file; false (and `out` empty) when it cannot be opened or read.
 bool ReadWholeFile(const std::u16string& path, std::string& out);
 // Writes a whole file, creating or replacing it; false on any failure.
