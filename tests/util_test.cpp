@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "util/MyFunc.hpp"
 #include "util/Platform.hpp"
@@ -175,9 +181,78 @@ TEST(FloatToText, Table) {
         {-1e300, u"-1E300"},
         {5e-324, u"4.94065645841247E-324"},
         {2.2250738585072014e-308, u"2.2250738585072E-308"},
+        {-0.0, u"0"},
+        {std::numeric_limits<double>::infinity(), u"INF"},
+        {-std::numeric_limits<double>::infinity(), u"-INF"},
+        {std::numeric_limits<double>::quiet_NaN(), u"NAN"},
+        // On the 1/1000 grid, up to where it ends.
+        {-1234.5, u"-1234.5"},
+        {0.0005, u"0.0005"},
+        {999999999999.999, u"999999999999.999"},
+        {1000000000000.001, u"1000000000000"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.want, FloatToText(c.value)) << "value=" << c.value;
+    }
+}
+
+// FloatToText's digits by their definition: the value rounded to 15
+// significant digits, which to_chars does exactly, then laid out.
+std::u16string RoundedTo15(double value) {
+    if (std::isnan(value)) return u"NAN";
+    if (std::isinf(value)) return value < 0 ? u"-INF" : u"INF";
+    if (value == 0.0) return u"0";
+    char sci[32];
+    const char* const end =
+        std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific, 14).ptr;
+    const bool negative = sci[0] == '-';
+    const char* const e = std::find(static_cast<const char*>(sci), end, 'e');
+    int exponent = 0;
+    std::from_chars(e[1] == '+' ? e + 2 : e + 1, end, exponent);
+    std::string digits;
+    for (const char* q = sci + (negative ? 1 : 0); q < e; ++q)
+        if (*q != '.') digits += *q;
+    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    std::string out = negative ? "-" : "";
+    if (exponent >= 15 || exponent < -4) {
+        out += digits.substr(0, 1);
+        if (digits.size() > 1) out += "." + digits.substr(1);
+        out += "E" + std::to_string(exponent);
+    } else if (exponent < 0) {
+        out += "0." + std::string(static_cast<size_t>(-exponent - 1), '0') + digits;
+    } else {
+        const auto whole = static_cast<size_t>(exponent) + 1;
+        if (digits.size() < whole) digits.append(whole - digits.size(), '0');
+        out += digits.substr(0, whole);
+        if (digits.size() > whole) out += "." + digits.substr(whole);
+    }
+    return std::u16string(out.begin(), out.end());
+}
+
+// FloatToText takes its digits from the shortest text that reads back, or
+// from the 1/1000 grid, when those give the same digits: values of every
+// magnitude, on the grid and beside it, and arbitrary bit patterns.
+TEST(FloatToText, DigitsAreTheValueRoundedTo15) {
+    std::mt19937_64 rng(7);
+    std::vector<double> values = {
+        0.1 + 0.2, 1.0 / 3, 999999999999999.4, 999999999999999.5, 4.9e-324,
+        -2.5e-300, 1e-4,    9.99999e-5};
+    for (int k = 0; k < 5000; ++k) {
+        const double mant = std::uniform_real_distribution<double>(-10, 10)(rng);
+        const int e = std::uniform_int_distribution<int>(-20, 20)(rng);
+        values.push_back(mant * std::pow(10.0, e));
+        values.push_back(std::bit_cast<double>(rng()));
+        const double grid =
+            std::round(mant * std::pow(10.0, std::uniform_int_distribution<int>(0, 13)(rng))) /
+            1000;
+        values.push_back(grid);
+        values.push_back(std::nextafter(grid, 1e300));
+        values.push_back(std::nextafter(grid, -1e300));
+    }
+    for (const double v : values) {
+        ASSERT_EQ(Show(RoundedTo15(v)), Show(FloatToText(v))) << v;
+        char16_t text[kRealTextMax];
+        ASSERT_EQ(FloatToText(v), std::u16string(text, FormatReal(v, text))) << v;
     }
 }
 
