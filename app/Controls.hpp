@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "util/GrowArray.hpp"
 
@@ -101,11 +102,10 @@ struct TPanel {
     std::u16string Caption;
 };
 
-// Pages 0 .. 5: TabSheet1 (summary labels) and TabSheet2 .. TabSheet6 (SG1 .. SG5).
+// TabSheet1, TabSheet2, ...: a caption for each page, in tab order.
 struct TPageControl {
-    static constexpr int32_t kPageCount = 6;
     int32_t ActivePageIndex = 0;
-    std::array<std::u16string, kPageCount> PageCaptions;
+    std::vector<std::u16string> PageCaptions;
 };
 
 struct TTimer {

@@ -141,7 +141,12 @@ const std::array<std::u16string_view, 31>& TForm1::Memo1Lines() {
 }
 
 TForm1::TForm1(IFormPlatform& platform)
-    : Label1(View.Label[0]),
+    : Panel3(PageTitle[1]),
+      Panel4(PageTitle[2]),
+      Panel5(PageTitle[3]),
+      Panel6(PageTitle[4]),
+      Panel7(PageTitle[5]),
+      Label1(View.Label[0]),
       Label2(View.Label[1]),
       Label3(View.Label[2]),
       Label4(View.Label[3]),
@@ -175,13 +180,11 @@ TForm1::TForm1(IFormPlatform& platform)
     CheckBox1.Caption = u"一括転送（高速）";
     Label14.Caption = u"EXCELが起動したら／EXCELと接続したら、";
     Label15.Caption = u"EXCELで表を挿入する位置(左上)を選択し［EXCELへ］をクリックして下さい。";
-    for (int32_t i = 0; i < TPageControl::kPageCount; ++i)
-        PageControl1.PageCaptions[static_cast<size_t>(i)] = u"Page(&" + IntToText(i + 1) + u")";
-    Panel3.Caption = u"レイヤグループ・レイヤ別 要素数";
-    Panel4.Caption = u"レイヤグループ別 要素数";
-    Panel5.Caption = u"線色別 要素数";
-    Panel6.Caption = u"線種別 要素数";
-    Panel7.Caption = u"線幅別 要素数";
+    for (int32_t i = 0; i < kPageCount; ++i) {
+        PageControl1.PageCaptions.push_back(u"Page(&" + IntToText(i + 1) + u")");
+        PageTitle[static_cast<size_t>(i)].Caption =
+            std::u16string(kPages[static_cast<size_t>(i)].Title);
+    }
     OpenDialog1.Filter = u"エクセルブック (*.xls;*.xlsx)|*.xls;*.xlsx";
 
     SetDesignState(View);

@@ -128,7 +128,10 @@ class TForm1 {
     TLabel Label15;
     TLabel LabelM;
     TPageControl PageControl1;
-    TPanel Panel3, Panel4, Panel5, Panel6, Panel7;
+    // The title panel of each page that shows a grid (app/CountTables.hpp's
+    // kPages), Panel3 .. Panel7 by their design names.
+    std::array<TPanel, kPageCount> PageTitle;
+    TPanel &Panel3, &Panel4, &Panel5, &Panel6, &Panel7;
     TCountView View;
     TLabel &Label1, &Label2, &Label3, &Label4, &Label5, &Label6, &Label7, &Label8, &Label9,
         &Label10, &Label11, &Label12, &Label13;

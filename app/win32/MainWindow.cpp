@@ -338,13 +338,13 @@ void MainWindow::CreateControls() {
     labels_[3].second = labelM_;
 
     // Pages: siblings in front of the tab control, one shown at a time.
-    for (int i = 0; i < TPageControl::kPageCount; ++i)
+    for (int i = 0; i < kPageCount; ++i)
         pages_[static_cast<size_t>(i)] =
             Panel(hwnd_, kTabSheet1 + i, u"", GetSysColor(COLOR_BTNFACE), false);
     tab_ = Child(hwnd_, WC_TABCONTROLW, u"", WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS,
                  kPageControl1, 0, 0, 10, 10);
     SetWindowPos(tab_, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    for (int i = 0; i < TPageControl::kPageCount; ++i) {
+    for (int i = 0; i < kPageCount; ++i) {
         TCITEMW item{};
         item.mask = TCIF_TEXT;
         std::u16string caption = f.PageControl1.PageCaptions[static_cast<size_t>(i)];
@@ -369,12 +369,14 @@ void MainWindow::CreateControls() {
             &l, Child(panel8, L"STATIC", l.Caption, label, kLabel1 + i, 8, 8 + 24 * i, 268, 16));
     }
 
-    // Pages 2 to 6: a title panel and a grid each.
-    for (int i = 0; i < kGridCount; ++i) {
-        const TPanel* title[] = {&f.Panel3, &f.Panel4, &f.Panel5, &f.Panel6, &f.Panel7};
-        HWND page = pages_[static_cast<size_t>(i + 1)];
+    // The pages of the grids: a title panel and a grid each.
+    for (int p = 0; p < kPageCount; ++p) {
+        const int i = kPages[static_cast<size_t>(p)].Grid;
+        if (i < 0) continue;
+        HWND page = pages_[static_cast<size_t>(p)];
         titles_[static_cast<size_t>(i)] =
-            Panel(page, kPanel3 + i, title[i]->Caption, GetSysColor(COLOR_BTNFACE), true);
+            Panel(page, kPanel3 + i, f.PageTitle[static_cast<size_t>(p)].Caption,
+                  GetSysColor(COLOR_BTNFACE), true);
         grids_[static_cast<size_t>(i)] =
             GridView::Create(page, kSG1 + i, f.View.SG[static_cast<size_t>(i)], font_.get());
     }
@@ -564,7 +566,7 @@ LRESULT MainWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
 bool MainWindow::PreTranslate(const MSG& msg) {
     if (msg.hwnd != hwnd_ && !IsChild(hwnd_, msg.hwnd)) return false;
     int32_t& page = form_.PageControl1.ActivePageIndex;
-    constexpr int32_t pages = TPageControl::kPageCount;
+    constexpr int32_t pages = kPageCount;
     if (msg.message == WM_SYSCHAR && msg.wParam >= '1' && msg.wParam < '1' + pages) {
         page = static_cast<int32_t>(msg.wParam - '1');  // Alt+1 .. Alt+6
     } else if (msg.message == WM_KEYDOWN && msg.wParam == VK_TAB && GetKeyState(VK_CONTROL) < 0) {
@@ -620,7 +622,7 @@ void MainWindow::ShowActivePage() {
     const int active = form_.PageControl1.ActivePageIndex;
     if (SendMessageW(tab_, TCM_GETCURSEL, 0, 0) != active)
         SendMessageW(tab_, TCM_SETCURSEL, static_cast<WPARAM>(active), 0);
-    for (int i = 0; i < TPageControl::kPageCount; ++i)
+    for (int i = 0; i < kPageCount; ++i)
         ShowWindow(pages_[static_cast<size_t>(i)], i == active ? SW_SHOWNA : SW_HIDE);
 }
 

@@ -74,7 +74,7 @@ class MainWindow : public IFormPlatform {
     UniqueGdi<HBRUSH> memoBrush_;
     HWND panel1_ = nullptr, panel2_ = nullptr, tab_ = nullptr, labelM_ = nullptr;
     HWND memo_ = nullptr, scrollBox_ = nullptr;
-    std::array<HWND, TPageControl::kPageCount> pages_{};
+    std::array<HWND, kPageCount> pages_{};
     std::array<HWND, kGridCount> titles_{};
     std::array<GridView*, kGridCount> grids_{};
     std::vector<std::pair<const TLabel*, HWND>> labels_;
