@@ -13,5 +13,6 @@ if(TARGET jwdrive)
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/dist_e2e.sh
       ${JW_DIST_ZIP} $<TARGET_FILE:jwdrive> ${CMAKE_CURRENT_BINARY_DIR}/dist_e2e
       ${CMAKE_BINARY_DIR}/wineprefix)
-  set_tests_properties(dist_e2e PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300 LABELS "dist;e2e")
+  set_tests_properties(dist_e2e PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300 LABELS "dist;e2e"
+                       RESOURCE_LOCK wine_desktop)
 endif()

@@ -10,4 +10,6 @@ add_test(NAME window_e2e
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/window_e2e.sh
     $<TARGET_FILE:jwcount> $<TARGET_FILE:jwdrive>
     ${CMAKE_CURRENT_BINARY_DIR}/window_e2e ${CMAKE_CURRENT_SOURCE_DIR}/data/window/JWC_TEMP.TXT)
-set_tests_properties(window_e2e PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600 LABELS "window;e2e")
+# The windowed end-to-end runs share the display and the Wine prefix: one at a time.
+set_tests_properties(window_e2e PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600 LABELS "window;e2e"
+                     RESOURCE_LOCK wine_desktop)
