@@ -1,6 +1,6 @@
 // The drawing data store: its lifecycle, its defaults and the small
-// operations that store one entity. The reader is in JwwGaibuRead.cpp and
-// JwwGaibuRules.cpp.
+// operations that store one entity. The reader is in TempReader.cpp and
+// TempReaderRules.cpp.
 #include "hostdata/JwwGaibu.hpp"
 
 #include <atomic>

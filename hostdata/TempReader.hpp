@@ -25,7 +25,7 @@
 // stored is the same either way.
 //
 // To add a keyword rule: give it a branch in TempFileReader::Apply
-// (JwwGaibuRules.cpp) under its first letter, reading its fields with F,
+// (TempReaderRules.cpp) under its first letter, reading its fields with F,
 // Real and Int; the first stage needs nothing, as a line it has read ahead
 // reaches Apply with the same fields. Test it in the rules' table in
 // tests/hostdata_reader_test.cpp.
@@ -156,7 +156,7 @@ class TempFileReader {
     size_t PastLineEnd(const char16_t* s, size_t i, size_t n);
     void NoteBuffers();
 
-    // ---- the keyword rules (JwwGaibuRules.cpp) ----
+    // ---- the keyword rules (TempReaderRules.cpp) ----
     void Apply();
     bool HeaderOrIndicatedPointLine(std::u16string_view f0, size_t n);
     void IndicatedPoint(std::u16string_view f0);

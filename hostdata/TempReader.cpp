@@ -1,6 +1,6 @@
 // The temp-file reader: loading (OpenTempFile, ReadTempText), the cut of the
 // input into blocks and of the text into lines. The keyword rules that act
-// on each line are in JwwGaibuRules.cpp.
+// on each line are in TempReaderRules.cpp.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -13,7 +13,6 @@
 #include "hostdata/ReadPipeline.hpp"
 #include "hostdata/TempReader.hpp"
 #include "util/MyFunc.hpp"
-#include "util/PageBlock.hpp"
 #include "util/Platform.hpp"
 #include "util/Scan.hpp"
 #include "util/TextFile.hpp"
