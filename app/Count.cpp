@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/CountEngine.hpp"
+#include "app/TakeOffPages.hpp"
 #include "util/MyFunc.hpp"
 
 namespace jw::app {
@@ -13,6 +14,11 @@ constexpr int32_t kPollEvery = 100;
 
 void ShowStatus(const TCountView& view, std::u16string_view text) {
     if (view.ShowStatus) view.ShowStatus(text);
+}
+
+std::span<TStringGrid, kTakeOffGridCount> TakeOffGrids(TCountView& view) {
+    return std::span<TStringGrid, kTakeOffGridCount>(view.SG.data() + kFirstTakeOffGrid,
+                                                     kTakeOffGridCount);
 }
 
 void WriteTitles(TCountView& view) {
@@ -38,9 +44,10 @@ void SetDesignState(TCountView& view) {
     for (size_t i = 0; i < view.Label.size(); ++i) {
         view.Label[i].Caption = std::u16string(kSummaryCaptions[i]);
     }
-    for (size_t i = 0; i < view.SG.size(); ++i) {
+    for (size_t i = 0; i < kKindTables.size(); ++i) {
         view.SG[i].SetSize(kGridColCount, kKindTables[i].Rows);
     }
+    SetTakeOffDesignState(TakeOffGrids(view));
 }
 
 void CountElements(const TJGdata& JG, TCountView& view, const TStoreCount* counted) {
@@ -55,6 +62,7 @@ void CountElements(const TJGdata& JG, TCountView& view, const TStoreCount* count
     // Escape is polled before every hundred entries; the counts are those
     // of the entries before the poll that saw it.
     engine::EntryCount count(JG, counted != nullptr ? counted->impl_.get() : nullptr);
+    TTakeOffCount takeOff(JG);
     const std::u16string ofTotal = IntToText(JG.EntN);
     int32_t stoppedAt = -1;
     for (int32_t first = 0; first < count.Entries(); first += kPollEvery) {
@@ -66,9 +74,12 @@ void CountElements(const TJGdata& JG, TCountView& view, const TStoreCount* count
             stoppedAt = first;
             break;
         }
-        count.Count(first, std::min(first + kPollEvery, count.Entries()));
+        const int32_t to = std::min(first + kPollEvery, count.Entries());
+        count.Count(first, to);
+        takeOff.Count(first, to);
     }
-    count.Finish(stoppedAt, view.SG);
+    count.Finish(stoppedAt, std::span<TStringGrid, kGridCount>(view.SG.data(), kGridCount));
+    takeOff.Finish(TakeOffGrids(view));
 
     ShowStatus(view, u"要素数をカウントしました");
 }

@@ -1,5 +1,6 @@
-// The counting pass: fills the thirteen summary labels of page 1 and the
-// count grids SG1 to SG5 from the store's entity order list. What each grid
+// The counting pass: fills the thirteen summary labels of page 1, the
+// count grids SG1 to SG5 and the take-off grids SG6 to SG9 from the store's
+// entity order list. What each grid
 // counts is in app/CountTables.hpp; how it is counted fast, in
 // app/CountEngine.hpp.
 #pragma once
@@ -22,10 +23,11 @@ struct FollowedCounts;
 }
 
 // The part of the window that the counting pass and the page export work on.
-// Label[0] is Label1 ... Label[12] is Label13; SG[0] is SG1 ... SG[4] is SG5.
+// Label[0] is Label1 ... Label[12] is Label13; SG[0] is SG1 ... SG[8] is SG9
+// (SG6 .. SG9: app/TakeOffPages.hpp).
 struct TCountView {
     std::array<TLabel, kLabelCount> Label;
-    std::array<TStringGrid, kGridCount> SG;
+    std::array<TStringGrid, kViewGridCount> SG;
 
     // Sets the caption of LabelM and repaints it at once (the pass does not
     // let the message loop run). May be left empty.
@@ -34,14 +36,16 @@ struct TCountView {
     std::function<void()> ShowFirstPage;
 };
 
-// The window's design state: the thirteen design captions, every grid 14
-// columns wide with its design row count and all cells empty. The two
+// The window's design state: the thirteen design captions, every kind grid
+// 14 columns wide with its design row count, the take-off grids with a title
+// row and a 合計 row, and all cells empty. The two
 // callbacks are left as they are.
 void SetDesignState(TCountView& view);
 
 // The counting pass. Expects the view in its design state (captions as
 // designed, every cell empty): it appends the list sizes to the captions and
-// writes every title, count, subtotal and total cell. Polls EscapePressed
+// writes every title, count, subtotal and total cell, then the take-off
+// grids over the same entries. Polls EscapePressed
 // before entries 0, 100, 200, ...; when Escape is down the remaining entries
 // stay uncounted and the totals are made over the partial counts. A large
 // store is counted on two threads when the process may run on two

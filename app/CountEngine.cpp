@@ -129,7 +129,7 @@ void TableCounts::AddFrom(const TableCounts& o) {
     for (size_t i = 0; i < counts_.size(); ++i) counts_[i]->AddFrom(*o.counts_[i]);
 }
 
-void TableCounts::Finish(std::array<TStringGrid, kGridCount>& grids) {
+void TableCounts::Finish(std::span<TStringGrid, kGridCount> grids) {
     for (size_t i = 0; i < counts_.size(); ++i) {
         for (const TRowSum& s : kKindTables[i].Sums) counts_[i]->Sum(s);
         counts_[i]->WriteTo(grids[i], kKindTables[i]);
@@ -220,7 +220,7 @@ void EntryCount::Count(int32_t from, int32_t to) {
     if (from < half_) counts_.CountEntries(JG_, lists_, from, std::min(to, half_));
 }
 
-void EntryCount::Finish(int32_t stoppedAt, std::array<TStringGrid, kGridCount>& grids) {
+void EntryCount::Finish(int32_t stoppedAt, std::span<TStringGrid, kGridCount> grids) {
     if (helper_.joinable()) helper_.join();
     // Escape in the first half drops the second's counts; in the second,
     // they are dropped too and this thread counts up to the poll that saw

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -90,7 +91,7 @@ class TableCounts {
     void CountEntries(const TJGdata& JG, const KindLists& lists, int32_t from, int32_t to);
     void AddFrom(const TableCounts& o);
     // Makes each table's sums and writes it into its grid.
-    void Finish(std::array<TStringGrid, kGridCount>& grids);
+    void Finish(std::span<TStringGrid, kGridCount> grids);
 
   private:
     template <size_t... I>
@@ -144,7 +145,7 @@ class EntryCount {
     void Count(int32_t from, int32_t to);
     // The counts of the entries before `stoppedAt` (all when it is -1),
     // written into the grids.
-    void Finish(int32_t stoppedAt, std::array<TStringGrid, kGridCount>& grids);
+    void Finish(int32_t stoppedAt, std::span<TStringGrid, kGridCount> grids);
 
   private:
     const TJGdata& JG_;

@@ -174,6 +174,14 @@ inline constexpr std::array<TKindTable, 5> kKindTables = {{
 }};
 inline constexpr int32_t kGridCount = static_cast<int32_t>(kKindTables.size());
 
+// The take-off grids after SG1 .. SG5 (SG6 .. SG9): block references by name,
+// texts, line lengths and solid areas. Their rows depend on the drawing; the
+// pass sizes them (app/TakeOffPages.hpp).
+inline constexpr int32_t kTakeOffGridCount = 4;
+inline constexpr int32_t kFirstTakeOffGrid = kGridCount;
+// Every grid of the window: the kind tables, then the take-off grids.
+inline constexpr int32_t kViewGridCount = kGridCount + kTakeOffGridCount;
+
 // How a page is laid out on a worksheet (PageLayout).
 enum class TSheetForm {
     Summary,       // the thirteen labels: name and count
@@ -183,20 +191,25 @@ enum class TSheetForm {
     DataRows,      // only the rows that hold data, packed
 };
 
-// A page of the window, in tab order.
+// A page of the window, in tab order. Grids 0 .. 4 are the kind tables,
+// 5 .. 8 the take-off grids.
 struct TPage {
     int32_t Grid = -1;          // its grid (SG1 is 0); -1: the summary labels
     std::u16string_view Title;  // the caption of the panel above the grid
     TSheetForm Form = TSheetForm::Summary;
 };
 
-inline constexpr std::array<TPage, 6> kPages = {{
+inline constexpr std::array<TPage, 10> kPages = {{
     {-1, u"", TSheetForm::Summary},
     {0, u"レイヤグループ・レイヤ別 要素数", TSheetForm::NamedByLayer},
     {1, u"レイヤグループ別 要素数", TSheetForm::NamedByGroup},
     {2, u"線色別 要素数", TSheetForm::WholeGrid},
     {3, u"線種別 要素数", TSheetForm::WholeGrid},
     {4, u"線幅別 要素数", TSheetForm::DataRows},
+    {5, u"ブロック名別 個数", TSheetForm::WholeGrid},
+    {6, u"文字別 個数", TSheetForm::WholeGrid},
+    {7, u"レイヤ・線色・線種別 線長", TSheetForm::WholeGrid},
+    {8, u"レイヤ・色別 ソリッド面積", TSheetForm::WholeGrid},
 }};
 inline constexpr int32_t kPageCount = static_cast<int32_t>(kPages.size());
 

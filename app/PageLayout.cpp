@@ -84,7 +84,8 @@ void LayNamedGrid(Sheet& sheet, int32_t c0, int32_t r0, const TStringGrid& g, bo
     }
 }
 
-// Pages 4 and 5: the whole grid, column by column.
+// Pages 4 and 5 and the take-off pages 7 to 10: the whole grid, column by
+// column.
 void LayWholeGrid(Sheet& sheet, int32_t c0, int32_t r0, const TStringGrid& g) {
     const int32_t nc = g.ColCount();
     const int32_t nr = g.RowCount();

@@ -40,7 +40,7 @@ struct TPageLayout {
 // pages.
 int32_t PageWidth(int32_t page, const TCountView& view);
 
-// Lays out page `page` (kPages: 0 = summary labels, 1 .. 5 = SG1 .. SG5) with its
+// Lays out page `page` (kPages: 0 = summary labels, 1 .. 9 = SG1 .. SG9) with its
 // top-left corner at column c0, row r0 (1-based). Layer names (index
 // group * 16 + layer) and layer-group names come from the store.
 // Returns nullopt, before any write, when the anchor is not a cell (c0 or r0

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/TakeOffPages.hpp"
 #include "util/MyFunc.hpp"
 #include "util/TextFile.hpp"
 
@@ -181,7 +182,10 @@ TForm1::TForm1(IFormPlatform& platform)
     Label14.Caption = u"EXCELが起動したら／EXCELと接続したら、";
     Label15.Caption = u"EXCELで表を挿入する位置(左上)を選択し［EXCELへ］をクリックして下さい。";
     for (int32_t i = 0; i < kPageCount; ++i) {
-        PageControl1.PageCaptions.push_back(u"Page(&" + IntToText(i + 1) + u")");
+        // The tenth's mnemonic is its last digit: Page(1&0), Alt+0.
+        const std::u16string n = IntToText(i + 1);
+        PageControl1.PageCaptions.push_back(u"Page(" + n.substr(0, n.size() - 1) + u"&" +
+                                            n.substr(n.size() - 1) + u")");
         PageTitle[static_cast<size_t>(i)].Caption =
             std::u16string(kPages[static_cast<size_t>(i)].Title);
     }
@@ -252,6 +256,8 @@ void TForm1::Timer1Timer() {
 void TForm1::CountElements() {
     if (!JG) return;
     jw::app::CountElements(*JG, View);
+    for (int32_t i = 0; i < kPageCount; ++i)
+        PageTitle[static_cast<size_t>(i)].Caption = PageTitleFor(i, *JG);
     if (!tempFileRead_) ShowStatus(tempFileNoMemory_ ? kTempFileNoMemory : kTempFileUnreadable);
 }
 

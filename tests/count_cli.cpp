@@ -75,6 +75,7 @@ TEST(CountCli, WidthPageKeepsOnlyRowsWithData) {
 
 // Every page: its section title, its number of lines and every line exactly
 // as wide as the page, with the names in the second column of pages 2 and 3.
+// (Pages 9 and 10: as many lines as up to the next page.)
 TEST(CountCli, AllPagesInOrder) {
     const CliResult r = Cli({Fixture()});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -83,13 +84,19 @@ TEST(CountCli, AllPagesInOrder) {
 
     const struct {
         size_t lines, fields;
-    } pages[6] = {{13, 2}, {290, 15}, {18, 15}, {269, 14}, {54, 14}, {4, 14}};
+    } pages[10] = {{13, 2}, {290, 15}, {18, 15}, {269, 14}, {54, 14},
+                   {4, 14}, {2, 18},   {3, 18},  {0, 6},    {0, 5}};
     size_t at = 0;
-    for (int p = 0; p < 6; ++p) {
+    for (int p = 0; p < 10; ++p) {
         SCOPED_TRACE("page " + std::to_string(p + 1));
         ASSERT_LT(at, lines.size());
         EXPECT_EQ(lines[at++], "[Page " + std::to_string(p + 1) + "]");
-        for (size_t i = 0; i < pages[p].lines; ++i, ++at) {
+        size_t n = pages[p].lines;
+        if (n == 0) {
+            while (at + n < lines.size() && lines[at + n].rfind("[Page ", 0) != 0) ++n;
+            EXPECT_GE(n, 2u);  // the title row and 合計
+        }
+        for (size_t i = 0; i < n; ++i, ++at) {
             ASSERT_LT(at, lines.size());
             EXPECT_EQ(Split(lines[at], "\t").size(), pages[p].fields) << lines[at];
         }
@@ -117,7 +124,7 @@ TEST(CountCli, CsvQuotesAndSeparatesPages) {
     ASSERT_EQ(all.status, 0) << all.err;
     EXPECT_EQ(all.out.rfind("\xEF\xBB\xBF"), 0u);
     const std::vector<std::string> pages = Split(all.out.substr(3), "\r\n\r\n");
-    ASSERT_EQ(pages.size(), 6u);
+    ASSERT_EQ(pages.size(), 10u);
     EXPECT_EQ(pages[0].substr(0, pages[0].find("\r\n")), "線,1");
     EXPECT_EQ(pages[5].substr(0, 7), "線幅,");
     EXPECT_EQ(pages[1] + "\r\n", one.out.substr(3));
@@ -134,8 +141,11 @@ TEST(CountCli, MisusePrintsNothingOnStdout) {
         {"no file", {}, "Usage:"},
         {"page without number", {file, u"--page"}, "Usage:"},
         {"page 0", {u"--page", u"0", file}, "Usage:"},
-        {"page 7", {u"--page=7", file}, "Usage:"},
-        {"page 10", {u"--page", u"10", file}, "Usage:"},
+        {"page 11", {u"--page=11", file}, "Usage:"},
+        {"page 07", {u"--page", u"07", file}, "Usage:"},
+        {"page 1x", {u"--page", u"1x", file}, "Usage:"},
+        {"page 100", {u"--page", u"100", file}, "Usage:"},
+        {"page -1", {u"--page=-1", file}, "Usage:"},
         {"unknown option", {u"--tsv", file}, "Usage:"},
         {"two files", {file, file}, "Usage:"},
         {"out of memory", {file}, "jwcount-cli: not enough memory for ", 256 * 1024},

@@ -215,10 +215,10 @@ TEST(LayoutPage, RefusesAnchorsWhoseLastColumnPassesZZ) {
     EXPECT_FALSE(f.Lay(1, 1, kMax - 288).has_value());
 }
 
-TEST(LayoutPage, PageOutsideTheSixWritesNothing) {
+TEST(LayoutPage, PageOutsideThePagesWritesNothing) {
     Fixture f;
     f.Count();
-    for (const int32_t page : {-1, 6}) {
+    for (const int32_t page : {-1, kPageCount}) {
         const auto lay = f.Lay(page, 1, 1);
         ASSERT_TRUE(lay.has_value());
         EXPECT_FALSE(lay->HasPage);

@@ -113,7 +113,7 @@ TEST(Export, LayerNamesReachTheSheet) {
 }
 
 TEST(Export, OtherPageIndexWritesNothing) {
-    Connected h(3, 7, 6);
+    Connected h(3, 7, kPageCount);
     h.form.Button3Click();
     Lines want = {kSending};
     want.insert(want.end(), kAnchorCalls.begin(), kAnchorCalls.end());

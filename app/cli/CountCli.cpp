@@ -19,13 +19,13 @@ constexpr std::string_view kUsage =
     "Usage: jwcount-cli [--page N] [--csv] FILE\n"
     "Reads FILE as the element counter reads JWC_TEMP.TXT, counts its entities\n"
     "and prints the cells that sending a page to Excel writes, from cell A1.\n"
-    "  --page N  only page N (1 to 6); without it all six pages in order\n"
+    "  --page N  only page N (1 to 10); without it all ten pages in order\n"
     "  --csv     CSV (RFC 4180, UTF-8 with BOM, CR LF) instead of tab-separated\n"
     "            lines (UTF-8, LF)\n"
     "  --help    show this help\n";
 
 struct Options {
-    int32_t page = 0;  // 1 .. 6; 0 for all pages
+    int32_t page = 0;  // 1 .. kPageCount; 0 for all pages
     bool csv = false;
     std::u16string file;
 };
@@ -56,10 +56,18 @@ std::optional<Options> ParseArgs(const std::vector<std::u16string>& args, bool& 
             } else {
                 return std::nullopt;
             }
-            if (pageText.size() != 1 || pageText[0] < u'1' || pageText[0] > u'6') {
+            // Digits only, no sign, no leading zero.
+            if (pageText.empty() || pageText.size() > 2 || pageText[0] < u'1' ||
+                pageText[0] > u'9') {
                 return std::nullopt;
             }
-            o.page = pageText[0] - u'0';
+            int32_t page = 0;
+            for (const char16_t ch : pageText) {
+                if (ch < u'0' || ch > u'9') return std::nullopt;
+                page = page * 10 + (ch - u'0');
+            }
+            if (page > kPageCount) return std::nullopt;
+            o.page = page;
             continue;
         }
         if (haveFile) return std::nullopt;

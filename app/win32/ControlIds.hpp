@@ -35,13 +35,13 @@ enum ControlId : int {
     kCheckBox1 = 121,  // Button3 sends a rectangle of cells per call
     // Pages: the tab control and one panel per page.
     kPageControl1 = 200,
-    kTabSheet1 = 201,  // kTabSheet1 + i is page i (0 .. 5)
-    kMemo1 = 210,
-    kScrollBox1 = 211,
-    kPanel8 = 212,
+    kTabSheet1 = 201,  // kTabSheet1 + i is page i (0 .. 9)
+    kMemo1 = 211,
+    kScrollBox1 = 212,
+    kPanel8 = 213,
     kLabel1 = 221,  // kLabel1 + i is Label(i + 1), i = 0 .. 12
-    kPanel3 = 241,  // kPanel3 + i is the title panel of grid i (0 .. 4)
-    kSG1 = 251,     // kSG1 + i is SG(i + 1), i = 0 .. 4
+    kPanel3 = 241,  // kPanel3 + i is the title panel of grid i (0 .. 8)
+    kSG1 = 251,     // kSG1 + i is SG(i + 1), i = 0 .. 8
 };
 
 // Asks a grid for one cell (wParam = column, lParam = row): the grid

@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <exception>
 #include <new>
 #include <string>
@@ -23,6 +24,11 @@ constexpr int kMemoWidth = 201;
 constexpr int kTitleHeight = 25;
 constexpr int kLabelMHeight = 16;
 constexpr UINT_PTR kTimer1Id = 1;
+
+// The id ranges of the pages, the title panels and the grids stay clear of
+// the ids after them.
+static_assert(kTabSheet1 + kPageCount <= kMemo1);
+static_assert(kPanel3 + kViewGridCount <= kSG1);
 
 constexpr COLORREF kMoneyGreen = RGB(192, 220, 192);
 constexpr COLORREF kMemoColor = RGB(187, 235, 244);
@@ -402,7 +408,7 @@ void MainWindow::Layout() {
     SetWindowPos(memo_, nullptr, std::max(0, pw - kMemoWidth), 0, std::min(pw, kMemoWidth), ph,
                  flags);
     SetWindowPos(scrollBox_, nullptr, 0, 0, std::max(0, pw - kMemoWidth), ph, flags);
-    for (int i = 0; i < kGridCount; ++i) {
+    for (int i = 0; i < kViewGridCount; ++i) {
         SetWindowPos(titles_[static_cast<size_t>(i)], nullptr, 0, 0, pw, kTitleHeight, flags);
         if (grids_[static_cast<size_t>(i)])
             SetWindowPos(grids_[static_cast<size_t>(i)]->Handle(), nullptr, 0, kTitleHeight, pw,
@@ -434,6 +440,12 @@ void MainWindow::SyncControls() {
         EnableWindow(r, radios[i]->Enabled);
     }
     ShowWindow(GetDlgItem(panel2_, kButton2), f.Button2.Visible ? SW_SHOWNA : SW_HIDE);
+    for (int p = 0; p < kPageCount; ++p) {
+        const int i = kPages[static_cast<size_t>(p)].Grid;
+        if (i < 0 || !titles_[static_cast<size_t>(i)]) continue;
+        SetWindowTextW(titles_[static_cast<size_t>(i)],
+                       W(f.PageTitle[static_cast<size_t>(p)].Caption));
+    }
     for (GridView* g : grids_)
         if (g) g->Refresh();
     ShowActivePage();
@@ -567,8 +579,11 @@ bool MainWindow::PreTranslate(const MSG& msg) {
     if (msg.hwnd != hwnd_ && !IsChild(hwnd_, msg.hwnd)) return false;
     int32_t& page = form_.PageControl1.ActivePageIndex;
     constexpr int32_t pages = kPageCount;
-    if (msg.message == WM_SYSCHAR && msg.wParam >= '1' && msg.wParam < '1' + pages) {
-        page = static_cast<int32_t>(msg.wParam - '1');  // Alt+1 .. Alt+6
+    static_assert(pages <= 10);
+    if (msg.message == WM_SYSCHAR && msg.wParam >= '1' && msg.wParam < '1' + std::min(pages, 9)) {
+        page = static_cast<int32_t>(msg.wParam - '1');  // Alt+1 .. Alt+9
+    } else if (msg.message == WM_SYSCHAR && msg.wParam == '0' && pages == 10) {
+        page = 9;  // Alt+0: Page(1&0)
     } else if (msg.message == WM_KEYDOWN && msg.wParam == VK_TAB && GetKeyState(VK_CONTROL) < 0) {
         page = (page + (GetKeyState(VK_SHIFT) < 0 ? pages - 1 : 1)) % pages;  // Ctrl+(Shift+)Tab
     } else {

@@ -75,8 +75,8 @@ class MainWindow : public IFormPlatform {
     HWND panel1_ = nullptr, panel2_ = nullptr, tab_ = nullptr, labelM_ = nullptr;
     HWND memo_ = nullptr, scrollBox_ = nullptr;
     std::array<HWND, kPageCount> pages_{};
-    std::array<HWND, kGridCount> titles_{};
-    std::array<GridView*, kGridCount> grids_{};
+    std::array<HWND, kViewGridCount> titles_{};
+    std::array<GridView*, kViewGridCount> grids_{};
     std::vector<std::pair<const TLabel*, HWND>> labels_;
 };
 
