@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/TakeOff.hpp"
 #include "hostdata/EntityKinds.hpp"
 #include "util/MyFunc.hpp"
 
@@ -88,24 +89,21 @@ class NameCounts {
 constexpr std::u16string_view kBlockTitle = u"ブロック名";
 constexpr std::u16string_view kTextTitle = u"文字";
 
-// Pages 9 and 10 until their tables are wired: the title row and a 合計 row.
 constexpr std::array<std::u16string_view, 6> kLengthHeaders = {u"レイヤ", u"レイヤ名", u"線色",
                                                                u"線種",   u"本数",     u"長さ(m)"};
 constexpr std::array<std::u16string_view, 5> kAreaHeaders = {u"レイヤ", u"レイヤ名", u"色", u"個数",
                                                              u"面積(㎡)"};
 
-template <size_t N>
-void WriteEmptyTable(TStringGrid& g, const std::array<std::u16string_view, N>& headers,
-                     std::initializer_list<std::pair<int32_t, std::u16string_view>> totals) {
-    g.SetSize(static_cast<int32_t>(N), 2);
-    for (size_t c = 0; c < N; ++c) g.Cells(static_cast<int32_t>(c), 0) = std::u16string(headers[c]);
-    g.Cells(0, 1) = std::u16string(kTotalTitle);
-    for (const auto& [col, text] : totals) g.Cells(col, 1) = std::u16string(text);
-}
-
-void WriteLengthAndArea(std::span<TStringGrid, kTakeOffGridCount> grids) {
-    WriteEmptyTable(grids[2], kLengthHeaders, {{4, u"0"}, {5, u"0.000"}});
-    WriteEmptyTable(grids[3], kAreaHeaders, {{3, u"0"}, {4, u"0.00"}});
+// Cells from row 0, every row as wide as the first, into a grid of that size.
+void WriteCells(TStringGrid& g, const takeoff::TCells& cells) {
+    const int32_t cols = cells.empty() ? 0 : static_cast<int32_t>(cells[0].size());
+    g.SetSize(cols, static_cast<int32_t>(cells.size()));
+    for (size_t r = 0; r < cells.size(); ++r) {
+        for (size_t c = 0; c < cells[r].size() && c < static_cast<size_t>(cols); ++c) {
+            if (!cells[r][c].empty())
+                g.Cells(static_cast<int32_t>(c), static_cast<int32_t>(r)) = cells[r][c];
+        }
+    }
 }
 
 }  // namespace
@@ -115,6 +113,8 @@ struct TTakeOffCount::Impl {
     const TJGdata& JG;
     NameCounts blocks;
     NameCounts texts;
+    takeoff::LengthTable lengths;
+    takeoff::AreaTable areas;
 };
 
 TTakeOffCount::TTakeOffCount(const TJGdata& JG) : impl_(std::make_unique<Impl>(JG)) {}
@@ -139,12 +139,15 @@ void TTakeOffCount::Count(int32_t from, int32_t to) {
             if (!t.st.empty()) impl_->texts.Add(t.st, t.att.LGrp);
         }
     }
+    impl_->lengths.Add(d, from, to);
+    impl_->areas.Add(d, from, to);
 }
 
 void TTakeOffCount::Finish(std::span<TStringGrid, kTakeOffGridCount> grids) const {
     impl_->blocks.WriteTo(grids[0], kBlockTitle);
     impl_->texts.WriteTo(grids[1], kTextTitle);
-    WriteLengthAndArea(grids);
+    WriteCells(grids[2], impl_->lengths.Cells(impl_->JG));
+    WriteCells(grids[3], impl_->areas.Cells(impl_->JG));
 }
 
 void SetTakeOffDesignState(std::span<TStringGrid, kTakeOffGridCount> grids) {
@@ -159,8 +162,17 @@ std::u16string PageTitleFor(int32_t page, const TJGdata& JG) {
     const TPage& p = kPages[static_cast<size_t>(page)];
     std::u16string title(p.Title);
     const int32_t grid = p.Grid - kFirstTakeOffGrid;
-    if (grid == 3) title += u"（円・円周・円環ソリッドは形が定まらず面積空欄）";
-    if ((grid == 2 || grid == 3) && JG.Zusun) title += u"（図寸×縮尺で実寸）";
+    const std::u16string note = grid == 2   ? takeoff::LengthNote(JG)
+                                : grid == 3 ? takeoff::AreaNote(JG)
+                                            : std::u16string();
+    // The note under the title, a sentence a line.
+    for (size_t at = 0; at < note.size();) {
+        size_t end = note.find(u'。', at);
+        end = end == std::u16string::npos ? note.size() : end + 1;
+        title += u'\n';
+        title.append(note, at, end - at);
+        at = end;
+    }
     return title;
 }
 

@@ -47,8 +47,9 @@ class TTakeOffCount {
 void SetTakeOffDesignState(std::span<TStringGrid, kTakeOffGridCount> grids);
 
 // The caption of page `page`'s title panel (kPages) for the drawing: the
-// page's title, with the notes that belong to it (lengths and areas scaled
-// from paper dimensions; the round solids' empty area).
+// page's title, then the notes that belong to it (lengths and areas scaled
+// from paper dimensions; the round solids' empty area), each on a line of
+// its own after a '\n'.
 std::u16string PageTitleFor(int32_t page, const TJGdata& JG);
 
 }  // namespace jw::app

@@ -1,6 +1,7 @@
 // The block-name and text pages (SG6, SG7) as the counting pass fills them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -182,14 +183,24 @@ TEST(TakeOffPages, SheetCellsAreTheWholeGrid) {
     }
 }
 
-TEST(TakeOffPages, TitlesAndCaptions) {
+// The title panels: the page's title, then each note on a line of its own.
+TEST(TakeOffPages, TitlesAndNotes) {
+    const auto lines = [](const std::u16string& t) {
+        return 1 + std::count(t.begin(), t.end(), u'\n');
+    };
     TJGdata JG;
     EXPECT_EQ(PageTitleFor(6, JG), u"ブロック名別 個数");
     EXPECT_EQ(PageTitleFor(7, JG), u"文字別 個数");
-    EXPECT_EQ(PageTitleFor(8, JG).find(u"縮尺"), std::u16string::npos);
-    EXPECT_NE(PageTitleFor(9, JG).find(u"面積空欄"), std::u16string::npos);
+    EXPECT_EQ(PageTitleFor(8, JG), kPages[8].Title);
+    const std::u16string areas = PageTitleFor(9, JG);
+    EXPECT_EQ(lines(areas), 2);
+    EXPECT_EQ(areas.rfind(kPages[9].Title, 0), 0u);
+    EXPECT_NE(areas.find(u"空欄"), std::u16string::npos);
     JG.Zusun = true;
-    EXPECT_NE(PageTitleFor(8, JG).find(u"縮尺"), std::u16string::npos);
+    const std::u16string scaled = PageTitleFor(8, JG);
+    EXPECT_EQ(lines(scaled), 2);
+    EXPECT_NE(scaled.find(u"縮尺"), std::u16string::npos);
+    EXPECT_EQ(lines(PageTitleFor(9, JG)), 3);
     EXPECT_NE(PageTitleFor(9, JG).find(u"縮尺"), std::u16string::npos);
     EXPECT_EQ(PageTitleFor(6, JG), u"ブロック名別 個数");
 }

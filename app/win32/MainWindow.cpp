@@ -22,6 +22,7 @@ constexpr int kPanel2Height = 42;
 constexpr int kPanel1Height = 174;
 constexpr int kMemoWidth = 201;
 constexpr int kTitleHeight = 25;
+constexpr int kTitleNoteLineHeight = 15;
 constexpr int kLabelMHeight = 16;
 constexpr UINT_PTR kTimer1Id = 1;
 
@@ -101,7 +102,17 @@ LRESULT CALLBACK PanelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept {
                                                    GetAncestor(hwnd, GA_ROOT), WM_GETFONT, 0, 0)));
                 SetBkMode(dc, TRANSPARENT);
                 SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
-                DrawTextW(dc, text, n, &rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+                if (std::find(text, text + n, L'\n') == text + n) {
+                    DrawTextW(dc, text, n, &rc,
+                              DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+                } else {  // a title with notes under it: the lines centred in the panel
+                    RECT lines = rc;
+                    DrawTextW(dc, text, n, &lines, DT_CENTER | DT_NOPREFIX | DT_CALCRECT);
+                    const LONG h = lines.bottom - lines.top;
+                    lines = rc;
+                    lines.top = std::max(rc.top, rc.top + (rc.bottom - rc.top - h) / 2);
+                    DrawTextW(dc, text, n, &lines, DT_CENTER | DT_NOPREFIX);
+                }
                 SelectObject(dc, old);
             }
             EndPaint(hwnd, &ps);
@@ -408,11 +419,18 @@ void MainWindow::Layout() {
     SetWindowPos(memo_, nullptr, std::max(0, pw - kMemoWidth), 0, std::min(pw, kMemoWidth), ph,
                  flags);
     SetWindowPos(scrollBox_, nullptr, 0, 0, std::max(0, pw - kMemoWidth), ph, flags);
-    for (int i = 0; i < kViewGridCount; ++i) {
-        SetWindowPos(titles_[static_cast<size_t>(i)], nullptr, 0, 0, pw, kTitleHeight, flags);
+    for (int p = 0; p < kPageCount; ++p) {
+        const int i = kPages[static_cast<size_t>(p)].Grid;
+        if (i < 0) continue;
+        // A line more for each note under the title.
+        const std::u16string& title = form_.PageTitle[static_cast<size_t>(p)].Caption;
+        const int th =
+            kTitleHeight +
+            kTitleNoteLineHeight * static_cast<int>(std::count(title.begin(), title.end(), u'\n'));
+        SetWindowPos(titles_[static_cast<size_t>(i)], nullptr, 0, 0, pw, th, flags);
         if (grids_[static_cast<size_t>(i)])
-            SetWindowPos(grids_[static_cast<size_t>(i)]->Handle(), nullptr, 0, kTitleHeight, pw,
-                         std::max(0, ph - kTitleHeight), flags);
+            SetWindowPos(grids_[static_cast<size_t>(i)]->Handle(), nullptr, 0, th, pw,
+                         std::max(0, ph - th), flags);
     }
 }
 
@@ -440,12 +458,21 @@ void MainWindow::SyncControls() {
         EnableWindow(r, radios[i]->Enabled);
     }
     ShowWindow(GetDlgItem(panel2_, kButton2), f.Button2.Visible ? SW_SHOWNA : SW_HIDE);
+    bool titleChanged = false;
     for (int p = 0; p < kPageCount; ++p) {
         const int i = kPages[static_cast<size_t>(p)].Grid;
-        if (i < 0 || !titles_[static_cast<size_t>(i)]) continue;
-        SetWindowTextW(titles_[static_cast<size_t>(i)],
-                       W(f.PageTitle[static_cast<size_t>(p)].Caption));
+        HWND title = i < 0 ? nullptr : titles_[static_cast<size_t>(i)];
+        if (!title) continue;
+        const std::u16string& caption = f.PageTitle[static_cast<size_t>(p)].Caption;
+        wchar_t now[256];
+        const int n = GetWindowTextW(title, now, 256);
+        if (std::u16string_view(reinterpret_cast<const char16_t*>(now), static_cast<size_t>(n)) ==
+            caption)
+            continue;
+        SetWindowTextW(title, W(caption));
+        titleChanged = true;
     }
+    if (titleChanged) Layout();
     for (GridView* g : grids_)
         if (g) g->Refresh();
     ShowActivePage();
