@@ -89,6 +89,9 @@ enum class SecondHalf : uint8_t {
     Throws,    // it throws before it counts
 };
 void SetSecondHalf(SecondHalf how) noexcept;
+// Benchmarks: whether the pass fills the take-off grids (on at first); off,
+// they stay in their design state, as the six pages alone would cost.
+void SetTakeOffPages(bool counted) noexcept;
 }  // namespace CountSeam
 
 }  // namespace jw::app

@@ -7,7 +7,9 @@
 // time to read FILE here; the time to build the five tables' texts alone (the
 // pass over an empty store: every title, SG5's 30,004 rows included, and the
 // totals); the whole pass over FILE's entities, and the difference of the two
-// as the time of the count itself. The tool is the one built beside the
+// as the time of the count itself. Then the pass of the six count pages
+// alone (the take-off pages left in their design state) against the pass of
+// all ten, and their ratio. The tool is the one built beside the
 // benchmark unless --cli names another.
 #include <algorithm>
 #include <chrono>
@@ -130,6 +132,16 @@ int main(int argc, char** argv) {
         std::printf("whole pass: %.2f ms (cpu %.2f ms); count alone: %.2f ms (cpu %.2f ms)\n",
                     whole.wallMs, whole.cpuMs, whole.wallMs - tables.wallMs,
                     whole.cpuMs - tables.cpuMs);
+
+        jw::app::CountSeam::SetTakeOffPages(false);
+        const Best six = BestPass(JG, 10);
+        jw::app::CountSeam::SetTakeOffPages(true);
+        const Best ten = BestPass(JG, 10);
+        std::printf(
+            "six pages: %.2f ms (cpu %.2f ms); all ten: %.2f ms (cpu %.2f ms); "
+            "ratio %.3f (cpu %.3f)\n",
+            six.wallMs, six.cpuMs, ten.wallMs, ten.cpuMs, ten.wallMs / six.wallMs,
+            ten.cpuMs / six.cpuMs);
     }
     return 0;
 }

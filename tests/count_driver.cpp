@@ -1,4 +1,4 @@
-// Reads a temp file and prints the six pages as `jwcount-cli FILE` does, but
+// Reads a temp file and prints every page as `jwcount-cli FILE` does, but
 // by the other way through the reader and the count: the first stage of the
 // reader always on a thread of its own, whatever the file's size, and the
 // count made afterwards over the whole store (in two halves on a store of
@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
     app::CountElements(JG, view);
 
     std::string out;
-    for (int32_t p = 1; p <= 6; ++p) {
+    for (int32_t p = 1; p <= app::kPageCount; ++p) {
         out += "[Page " + std::to_string(p) + "]\n";
         AppendPage(out, app::cli::PageCells(p - 1, view, JG));
     }

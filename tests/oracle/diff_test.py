@@ -50,7 +50,7 @@ def column_name(c):
 
 
 def split_pages(text):
-    """{page: [rows of fields]} of the tool's output for all six pages."""
+    """{page: [rows of fields]} of the tool's output for all its pages."""
     pages = {}
     current = None
     for line in text.split('\n')[:-1] if text.endswith('\n') else text.split('\n'):
@@ -93,7 +93,7 @@ def compare(path, cli, label, single_pages=False, expected=None):
     if failure:
         return ['%s: %s' % (label, failure)]
     if single_pages:
-        for page in range(1, 7):
+        for page in range(1, oracle.MODELLED_PAGES + 1):
             alone, failure = run_cli(cli, path, page)
             if failure:
                 return ['%s: %s' % (label, failure)]
@@ -101,7 +101,7 @@ def compare(path, cli, label, single_pages=False, expected=None):
                 return ['%s: page %d differs between --page %d and the run of all pages'
                         % (label, page, page)]
     msgs = []
-    for page in range(1, 7):
+    for page in range(1, oracle.MODELLED_PAGES + 1):
         e_rows = expected.get(page)
         g_rows = got.get(page)
         if g_rows is None:

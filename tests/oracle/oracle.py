@@ -663,8 +663,43 @@ class Counts:
 # Page layout at A1
 
 
+# Pages 7 and 8: block references by name, texts (kind 4) by their text.
+HEX_HEADERS = ['[%s]' % HEX_UP[g] for g in range(16)]
+
+
+def name_page(st, title, kind, keep):
+    """Rows of a page of names: one per distinct name in code-unit order, then
+    合計. Group columns: the count, or empty; 合計 writes every count."""
+    by_name = {}
+    total = [0] * 17
+    for k, att, extra in st.ents:
+        if k != kind:
+            continue
+        name = extra[2]  # the text of a text, the name of a block
+        if not keep(name):
+            continue
+        row = by_name.setdefault(name, [0] * 17)
+        for r in (row, total):
+            r[0] += 1
+            if 0 <= att.LGrp <= 15:
+                r[1 + att.LGrp] += 1
+    rows = [[title, '個数'] + HEX_HEADERS]
+    for name in sorted(by_name):  # code units: the model's strings hold them
+        n = by_name[name]
+        rows.append([name, str(n[0])] + [str(v) if v else '' for v in n[1:]])
+    rows.append(['合計', str(total[0])] + [str(v) for v in total[1:]])
+    return rows
+
+
+MODELLED_PAGES = 8  # pages 9 and 10 (lengths, areas) are not modelled here
+
+
 def page_cells(st, counts, page):
-    """Rows of cell texts (None for a cell not written) of page 1 to 6."""
+    """Rows of cell texts (None for a cell not written) of page 1 to 8."""
+    if page == 7:
+        return name_page(st, 'ブロック名', 8, lambda name: True)
+    if page == 8:
+        return name_page(st, '文字', 4, lambda text: text != '')
     if page == 1:
         rows = []
         for i in range(13):
@@ -703,7 +738,10 @@ def page_cells(st, counts, page):
 def render_page(st, counts, page):
     lines = []
     for row in page_cells(st, counts, page):
-        lines.append('\t'.join(from_units(c) if c is not None else '' for c in row) + '\n')
+        # The tool writes tabs and line breaks inside a cell as spaces.
+        lines.append('\t'.join(from_units(c).replace('\t', ' ').replace('\r', ' ')
+                               .replace('\n', ' ') if c is not None else '' for c in row)
+                     + '\n')
     return ''.join(lines)
 
 
@@ -712,7 +750,8 @@ def render(path, page=None):
     counts = Counts(st)
     if page is not None:
         return render_page(st, counts, page)
-    return ''.join('[Page %d]\n' % p + render_page(st, counts, p) for p in range(1, 7))
+    return ''.join('[Page %d]\n' % p + render_page(st, counts, p)
+                   for p in range(1, MODELLED_PAGES + 1))
 
 
 def main(argv):
@@ -721,7 +760,7 @@ def main(argv):
     if len(args) >= 2 and args[0] == '--page':
         page = int(args[1])
         args = args[2:]
-    if len(args) != 1 or (page is not None and not 1 <= page <= 6):
+    if len(args) != 1 or (page is not None and not 1 <= page <= MODELLED_PAGES):
         sys.stderr.write('usage: oracle.py [--page N] FILE\n')
         return 2
     out = render(args[0], page)
