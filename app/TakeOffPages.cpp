@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -24,20 +23,14 @@ struct NameCount {
     std::array<int32_t, kGroups> group{};
 };
 
-struct ViewHash {
-    using is_transparent = void;
-    size_t operator()(std::u16string_view s) const noexcept {
-        return std::hash<std::u16string_view>{}(s);
-    }
-};
-
-// Name -> counts, one entry per distinct name; sorted only when written.
+// Name -> counts, one entry per distinct name, sorted only when written.
+// The names are views of the store's texts, which outlive the count: no
+// name is copied until it is written into the grid. An open-addressing
+// table of entry numbers finds them.
 class NameCounts {
   public:
     void Add(std::u16string_view name, int32_t lgrp) {
-        auto it = map_.find(name);
-        if (it == map_.end()) it = map_.emplace(std::u16string(name), NameCount{}).first;
-        NameCount& n = it->second;
+        NameCount& n = Find(name);
         ++n.all;
         ++total_.all;
         if (static_cast<uint32_t>(lgrp) < static_cast<uint32_t>(kGroups)) {
@@ -47,18 +40,23 @@ class NameCounts {
     }
 
     void WriteTo(TStringGrid& g, std::u16string_view nameTitle) const {
-        std::vector<const std::pair<const std::u16string, NameCount>*> rows;
-        rows.reserve(map_.size());
-        for (const auto& e : map_) rows.push_back(&e);
-        // std::u16string's order is the order of its code units.
-        std::sort(rows.begin(), rows.end(),
-                  [](const auto* a, const auto* b) { return a->first < b->first; });
-        g.SetSize(kNameGridCols, static_cast<int32_t>(rows.size()) + 2);
+        // By the first four code units packed into a number, then by the
+        // whole name: the order of the code units either way.
+        std::vector<std::pair<uint64_t, uint32_t>> order;
+        order.reserve(entries_.size());
+        for (uint32_t i = 0; i < entries_.size(); ++i)
+            order.emplace_back(Prefix(entries_[i].name), i);
+        std::sort(order.begin(), order.end(), [this](const auto& a, const auto& b) {
+            if (a.first != b.first) return a.first < b.first;
+            return entries_[a.second].name < entries_[b.second].name;
+        });
+        g.SetSize(kNameGridCols, static_cast<int32_t>(order.size()) + 2);
         WriteHeader(g, nameTitle);
         int32_t r = 1;
-        for (const auto* e : rows) {
-            g.Cells(0, r) = e->first;
-            WriteCounts(g, r, e->second, false);
+        for (const auto& [prefix, i] : order) {
+            const Entry& e = entries_[i];
+            if (!e.name.empty()) g.Cells(0, r) = std::u16string(e.name);
+            WriteCounts(g, r, e.n, false);
             ++r;
         }
         g.Cells(0, r) = std::u16string(kTotalTitle);
@@ -82,7 +80,46 @@ class NameCounts {
         }
     }
 
-    std::unordered_map<std::u16string, NameCount, ViewHash, std::equal_to<>> map_;
+    struct Entry {
+        std::u16string_view name;
+        size_t hash = 0;
+        NameCount n;
+    };
+
+    static uint64_t Prefix(std::u16string_view name) {
+        uint64_t key = 0;
+        for (size_t k = 0; k < 4; ++k) key = key << 16 | (k < name.size() ? name[k] : 0u);
+        return key;
+    }
+
+    NameCount& Find(std::u16string_view name) {
+        const size_t h = std::hash<std::u16string_view>{}(name);
+        if (slots_.empty()) slots_.assign(1024, 0);
+        size_t mask = slots_.size() - 1;
+        for (size_t at = h & mask;; at = (at + 1) & mask) {
+            const uint32_t slot = slots_[at];
+            if (slot == 0) break;
+            Entry& e = entries_[slot - 1];
+            if (e.hash == h && e.name == name) return e.n;
+        }
+        // A new name: the table at most half full.
+        if (2 * (entries_.size() + 1) > slots_.size()) {
+            slots_.assign(slots_.size() * 2, 0);
+            mask = slots_.size() - 1;
+            for (uint32_t i = 0; i < entries_.size(); ++i) Place(entries_[i].hash, i + 1, mask);
+        }
+        entries_.push_back({name, h, {}});
+        Place(h, static_cast<uint32_t>(entries_.size()), mask);
+        return entries_.back().n;
+    }
+    void Place(size_t h, uint32_t slot, size_t mask) {
+        size_t at = h & mask;
+        while (slots_[at] != 0) at = (at + 1) & mask;
+        slots_[at] = slot;
+    }
+
+    std::vector<Entry> entries_;
+    std::vector<uint32_t> slots_;  // 0: free; else 1 + an index into entries_
     NameCount total_;
 };
 

@@ -22,7 +22,7 @@ constexpr int kPanel2Height = 42;
 constexpr int kPanel1Height = 174;
 constexpr int kMemoWidth = 201;
 constexpr int kTitleHeight = 25;
-constexpr int kTitleNoteLineHeight = 15;
+constexpr int kTitlePadding = 8;  // around a title with notes
 constexpr int kLabelMHeight = 16;
 constexpr UINT_PTR kTimer1Id = 1;
 
@@ -107,11 +107,12 @@ LRESULT CALLBACK PanelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept {
                               DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
                 } else {  // a title with notes under it: the lines centred in the panel
                     RECT lines = rc;
-                    DrawTextW(dc, text, n, &lines, DT_CENTER | DT_NOPREFIX | DT_CALCRECT);
+                    DrawTextW(dc, text, n, &lines,
+                              DT_CENTER | DT_NOPREFIX | DT_WORDBREAK | DT_CALCRECT);
                     const LONG h = lines.bottom - lines.top;
                     lines = rc;
                     lines.top = std::max(rc.top, rc.top + (rc.bottom - rc.top - h) / 2);
-                    DrawTextW(dc, text, n, &lines, DT_CENTER | DT_NOPREFIX);
+                    DrawTextW(dc, text, n, &lines, DT_CENTER | DT_NOPREFIX | DT_WORDBREAK);
                 }
                 SelectObject(dc, old);
             }
@@ -422,11 +423,20 @@ void MainWindow::Layout() {
     for (int p = 0; p < kPageCount; ++p) {
         const int i = kPages[static_cast<size_t>(p)].Grid;
         if (i < 0) continue;
-        // A line more for each note under the title.
+        // With notes under the title, as tall as their lines, wrapped at its
+        // width, need.
         const std::u16string& title = form_.PageTitle[static_cast<size_t>(p)].Caption;
-        const int th =
-            kTitleHeight +
-            kTitleNoteLineHeight * static_cast<int>(std::count(title.begin(), title.end(), u'\n'));
+        int th = kTitleHeight;
+        if (title.find(u'\n') != std::u16string::npos) {
+            RECT need{0, 0, std::max(1, pw - 4), 0};
+            HDC dc = GetDC(hwnd_);
+            HGDIOBJ old = SelectObject(dc, font_.get());
+            DrawTextW(dc, W(title), static_cast<int>(title.size()), &need,
+                      DT_CENTER | DT_NOPREFIX | DT_WORDBREAK | DT_CALCRECT);
+            SelectObject(dc, old);
+            ReleaseDC(hwnd_, dc);
+            th = std::max(kTitleHeight, static_cast<int>(need.bottom - need.top) + kTitlePadding);
+        }
         SetWindowPos(titles_[static_cast<size_t>(i)], nullptr, 0, 0, pw, th, flags);
         if (grids_[static_cast<size_t>(i)])
             SetWindowPos(grids_[static_cast<size_t>(i)]->Handle(), nullptr, 0, th, pw,
