@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -51,7 +52,6 @@ class TStringGrid {
         slots_.clear();
         slots_.resize(cells);
         texts_.clear();
-        texts_.reserve(cells);  // a text per cell at most: never moved
     }
     int32_t ColCount() const { return ColCount_; }
     int32_t RowCount() const { return RowCount_; }
@@ -79,9 +79,11 @@ class TStringGrid {
     int32_t ColCount_ = 0;
     int32_t RowCount_ = 0;
     GrowArray<uint32_t> slots_;  // per cell: 0, or 1 + its index in texts_
-    // Room for every cell is reserved by SetSize, so a text never moves and
-    // references stay valid; only the pages that texts reach are used.
-    GrowArray<std::u16string> texts_;
+    // Only the cells written: a deque never moves its elements as it grows,
+    // so references stay valid, and it takes memory as texts come (a grid of
+    // 200,000 rows of 18 columns with three cells a row written holds
+    // 600,000 texts, not room for 3.6 million).
+    std::deque<std::u16string> texts_;
 };
 
 // Outer rectangle of the window in screen pixels, frame included.
