@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -128,6 +129,35 @@ TEST(CountCli, CsvQuotesAndSeparatesPages) {
     EXPECT_EQ(pages[0].substr(0, pages[0].find("\r\n")), "線,1");
     EXPECT_EQ(pages[5].substr(0, 7), "線幅,");
     EXPECT_EQ(pages[1] + "\r\n", one.out.substr(3));
+}
+
+// takeoff.txt: block references 扉 (groups 0 and F), D1 (0 and 3), one with
+// an empty name (3); texts AW-1 (3 and F), one with a comma and quotes
+// (its tab dropped by the reader) and an empty one, left out.
+TEST(CountCli, BlockAndTextPages) {
+    const std::string dir =
+        std::getenv("JW_TESTDATA") != nullptr ? std::getenv("JW_TESTDATA") : "tests/data";
+    const std::u16string file = platform::Utf8Decode(dir + "/count/takeoff.txt");
+    const std::string groups =
+        "[0]\t[1]\t[2]\t[3]\t[4]\t[5]\t[6]\t[7]\t[8]\t[9]\t[A]\t[B]\t[C]\t[D]\t[E]\t[F]";
+    const CliResult blocks = Cli({u"--page", u"7", file});
+    ASSERT_EQ(blocks.status, 0) << blocks.err;
+    EXPECT_EQ(blocks.out, "ブロック名\t個数\t" + groups +
+                              "\n"
+                              "\t1\t\t\t\t1\t\t\t\t\t\t\t\t\t\t\t\t\n"
+                              "D1\t2\t1\t\t\t1\t\t\t\t\t\t\t\t\t\t\t\t\n"
+                              "扉\t2\t1\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t1\n"
+                              "合計\t5\t2\t0\t0\t2\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t1\n");
+
+    const CliResult texts = Cli({u"--page=8", u"--csv", file});
+    ASSERT_EQ(texts.status, 0) << texts.err;
+    std::string csvGroups = groups;
+    std::replace(csvGroups.begin(), csvGroups.end(), '\t', ',');
+    EXPECT_EQ(texts.out, "\xEF\xBB\xBF文字,個数," + csvGroups +
+                             "\r\n"
+                             "AW-1,2,,,,1,,,,,,,,,,,,1\r\n"
+                             "\"ab,\"\"c\"\"\",1,,,,1,,,,,,,,,,,,\r\n"
+                             "合計,3,0,0,0,2,0,0,0,0,0,0,0,0,0,0,0,1\r\n");
 }
 
 TEST(CountCli, MisusePrintsNothingOnStdout) {
