@@ -169,7 +169,7 @@ cmd_run() {
   local l t w h
   read -r l t w h <<<"$("${drive[@]}" rect | tr -d '\r')"
   [ -n "$h" ] || { echo "run: the window's place could not be read" >&2; exit 1; }
-  for p in 1 2 3 4 5 6; do
+  for p in 1 2 3 4 5 6 7 8 9 10; do
     "${drive[@]}" page $((p - 1))
     sleep 0.3
     import -window root -crop "${w}x${h}+${l}+${t}" "$run/page$p.png"
