@@ -36,9 +36,9 @@ double OrZero(double v) {
 //   s = sin φ, c = cos φ, Δ² = c² + q² s² (not 1 − m s²: no cancellation),
 // and E(φ + kπ, m) = 2k E(m) + E(φ, m) with the complete E(m) = E(π/2, m).
 // R_F and R_D are found together by Carlson's duplication (one sequence of
-// arguments serves both) until the arguments lie within 1e-3 of their mean,
-// then the fifth-order series: a truncation error of order 1e-18, so the
-// values carry a few units of the last place.
+// arguments serves both) until the arguments lie within 2.5e-3 of their
+// mean, then the fifth-order series: a relative truncation error below
+// 3 × 0.0025⁶ ≈ 7e-16, so the values carry a few units of the last place.
 //
 // The arc is A (E(φ2) − E(φ1)). The difference has an absolute error of
 // about 1e-15 while it is at least (φ2 − φ1) q, so it is used when
@@ -55,7 +55,7 @@ struct CarlsonFD {
 
 // R_F(x, y, z) and R_D(x, y, z) for x, y ≥ 0, z > 0, x + y > 0.
 CarlsonFD Carlson(double x, double y, double z) {
-    constexpr double kTol = 1e-3;
+    constexpr double kTol = 2.5e-3;
     double sum = 0, fac = 1;
     for (int32_t i = 0; i < 200; ++i) {
         const double sx = std::sqrt(x), sy = std::sqrt(y), sz = std::sqrt(z);
@@ -66,10 +66,10 @@ CarlsonFD Carlson(double x, double y, double z) {
         y = 0.25 * (y + lam);
         z = 0.25 * (z + lam);
         const double af = (x + y + z) / 3, ad = 0.2 * (x + y + 3 * z);
-        const double dev = std::max({std::fabs(af - x), std::fabs(af - y), std::fabs(af - z)}) / af;
-        const double devD =
-            std::max({std::fabs(ad - x), std::fabs(ad - y), std::fabs(ad - z)}) / ad;
-        if (dev < kTol && devD < kTol) break;
+        // Within kTol of both means (as products: no division per step).
+        const double dev = std::max({std::fabs(af - x), std::fabs(af - y), std::fabs(af - z)});
+        const double devD = std::max({std::fabs(ad - x), std::fabs(ad - y), std::fabs(ad - z)});
+        if (dev < kTol * af && devD < kTol * ad) break;
     }
     CarlsonFD out;
     {
@@ -178,14 +178,26 @@ double AdaptiveIntegral(double a, double b, double q) {
     return total;
 }
 
-// ∫ √(cos²φ + q² sin²φ) dφ over [phi1, phi1 + sweep], 0 < q ≤ 1, sweep > 0.
-double NormalizedArc(double phi1, double sweep, double q) {
+// E(m) of the last flatness asked for on this thread: drawings repeat a few.
+double CompleteECached(double q) {
+    thread_local double lastQ = -1, lastE = 0;
+    if (q != lastQ) {
+        lastE = CompleteE(q);
+        lastQ = q;
+    }
+    return lastE;
+}
+
+// ∫ √(cos²φ + q² sin²φ) dφ over [phi1, phi1 + sweep], 0 < q ≤ 1, sweep > 0;
+// `whole`: the sweep is a full turn.
+double NormalizedArc(double phi1, double sweep, bool whole, double q) {
     if (q == 1) return sweep;
+    if (whole) return 4 * CompleteECached(q);
     if (sweep * q < 1e-3) return AdaptiveIntegral(phi1, phi1 + sweep, q);
     const Reduced e1 = ReducedE(phi1, q);
     const Reduced e2 = ReducedE(phi1 + sweep, q);
     double v = e2.e - e1.e;
-    if (e2.k != e1.k) v += 2 * (e2.k - e1.k) * CompleteE(q);
+    if (e2.k != e1.k) v += 2 * (e2.k - e1.k) * CompleteECached(q);
     return v;
 }
 
@@ -299,7 +311,12 @@ const TJwwEntNo* EntryAt(const TJGdata& JG, int32_t entry) {
 
 double LineLength(double x1, double y1, double x2, double y2) {
     if (!Finite(x1) || !Finite(y1) || !Finite(x2) || !Finite(y2)) return 0;
-    return OrZero(std::hypot(x2 - x1, y2 - y1));
+    const double dx = x2 - x1, dy = y2 - y1;
+    // The plain root is within an ulp or two; hypot (much slower) where the
+    // squares overflow or lose digits below the normal range.
+    const double d = std::sqrt(dx * dx + dy * dy);
+    if (d < 1e150 && d > 1e-150) return d;
+    return OrZero(std::hypot(dx, dy));
 }
 double LineLength(const TJwwEntLine& l) {
     return LineLength(l.x1, l.y1, l.x2, l.y2);
@@ -324,7 +341,7 @@ double ArcLength(double cr, double sa, double ea, double he) {
     const double a = he <= 1 ? cr : cr * he;
     const double phi1 = start * (kPi / 180) - (he <= 1 ? kPi / 2 : 0);
     if (q == 0) return 0;  // 1 / he underflowed
-    return OrZero(a * NormalizedArc(phi1, sweep * (kPi / 180), q));
+    return OrZero(a * NormalizedArc(phi1, sweep * (kPi / 180), sweep == 360, q));
 }
 double ArcLength(const TJwwEntArc& a) {
     if (!Finite(a.cx) || !Finite(a.cy) || !Finite(a.ka)) return 0;
@@ -390,15 +407,39 @@ std::u16string LayerTitle(int32_t grp, int32_t lay) {
 
 // ---- Sums by key -------------------------------------------------------------
 
+// Open addressing on a power-of-two table at most half full, by a
+// multiplicative hash: a lookup is a multiply, a shift and a compare or two.
 KeyedSums::Sum& KeyedSums::Find(uint64_t key) {
-    const auto [it, added] = index_.try_emplace(key, static_cast<uint32_t>(sums_.size()));
-    if (added) {
-        keys_.push_back(key);
-        sums_.emplace_back();
+    if (2 * (keys_.size() + 1) > slots_.size()) Grow();
+    size_t i = Slot(key);
+    for (;;) {
+        const uint32_t row = slots_[i];
+        if (row == 0) {
+            keys_.push_back(key);
+            sums_.emplace_back();
+            slots_[i] = static_cast<uint32_t>(keys_.size());
+            break;
+        }
+        if (keys_[row - 1] == key) break;
+        i = (i + 1) & (slots_.size() - 1);
     }
     lastKey_ = key;
-    lastRow_ = it->second;
+    lastRow_ = slots_[i] - 1;
     return sums_[lastRow_];
+}
+
+size_t KeyedSums::Slot(uint64_t key) const {
+    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - bits_));
+}
+
+void KeyedSums::Grow() {
+    bits_ = slots_.empty() ? 6 : bits_ + 1;
+    slots_.assign(size_t{1} << bits_, 0);
+    for (size_t r = 0; r < keys_.size(); ++r) {
+        size_t i = Slot(keys_[r]);
+        while (slots_[i] != 0) i = (i + 1) & (slots_.size() - 1);
+        slots_[i] = static_cast<uint32_t>(r + 1);
+    }
 }
 
 std::vector<std::pair<uint64_t, KeyedSums::Sum>> KeyedSums::Sorted() const {

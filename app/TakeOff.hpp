@@ -28,9 +28,9 @@
 // stored entity, or an entity of another kind, adds nothing.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -119,7 +119,10 @@ class KeyedSums {
 
   private:
     Sum& Find(uint64_t key);
-    std::unordered_map<uint64_t, uint32_t> index_;
+    size_t Slot(uint64_t key) const;
+    void Grow();
+    std::vector<uint32_t> slots_;  // 0, or 1 + the key's index in keys_
+    int32_t bits_ = 0;             // slots_ has 2^bits_ entries
     std::vector<uint64_t> keys_;
     std::vector<Sum> sums_;
     uint64_t lastKey_ = 0;

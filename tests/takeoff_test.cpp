@@ -526,6 +526,36 @@ TEST(TakeOffPages, AreaRowsAndOrder) {
                                   }));
 }
 
+// Many combinations in a shuffled order, each twice: one row each, sorted,
+// however the table of combinations grew.
+TEST(TakeOffPages, ManyCombinations) {
+    struct Combo {
+        int32_t grp, lay, col, ltp;
+    };
+    std::vector<Combo> combos;
+    for (int32_t g = 0; g < 16; ++g)
+        for (int32_t l = 0; l < 16; ++l)
+            for (const int32_t col : {1, 9, 10, 101, 356, 0})
+                for (const int32_t ltp : {2, 31, 0}) combos.push_back({g, l, col, ltp});
+    std::vector<Combo> order = combos;
+    order.insert(order.end(), combos.begin(), combos.end());
+    std::shuffle(order.begin(), order.end(), std::mt19937(7));
+    TJGdata JG;
+    for (const Combo& c : order) AddLine(JG, Attr(c.grp, c.lay, c.col, c.ltp), 0, 0, 1000, 0);
+    const TCells cells = LengthPage(JG);
+    ASSERT_EQ(cells.size(), combos.size() + 2);
+    for (size_t i = 0; i < combos.size(); ++i) {
+        const Combo& c = combos[i];  // already in the page's order
+        const auto& row = cells[i + 1];
+        ASSERT_EQ(row[0], LayerTitle(c.grp, c.lay)) << i;
+        ASSERT_EQ(row[2], ColourTitle(c.col)) << i;
+        ASSERT_EQ(row[3], LineTypeTitle(c.ltp)) << i;
+        ASSERT_EQ(U8(row[4]), "2") << i;
+        ASSERT_EQ(U8(row[5]), "2.000") << i;
+    }
+    EXPECT_EQ(U8(cells.back()[4]), std::to_string(order.size()));
+}
+
 // Entries added one at a time, as the counting pass adds them between its
 // polls: a stop leaves the sums of what was added; entries that name
 // nothing add nothing.
