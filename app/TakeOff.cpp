@@ -102,9 +102,21 @@ double IncompleteE(double phi, double q) {
     return s * f.rf - m / 3 * s * s * s * f.rd;
 }
 
+// The complete E(m), m = 1 − q², by the arithmetic-geometric mean of 1 and
+// q: E = K (1 − Σ 2ⁿ⁻¹ cₙ²), K = π / (2 AGM), c₀² = m, cₙ₊₁ = (aₙ − bₙ) / 2;
+// quadratic convergence, a handful of roots.
 double CompleteE(double q) {
-    const CarlsonFD f = Carlson(0, q * q, 1);
-    return f.rf - (1 - q * q) / 3 * f.rd;
+    double a = 1, b = q, sum = 0.5 * (1 - q * q), pow2 = 0.5;
+    for (int32_t i = 0; i < 40; ++i) {
+        const double c = 0.5 * (a - b);
+        pow2 *= 2;
+        sum += pow2 * c * c;
+        const double an = 0.5 * (a + b);
+        b = std::sqrt(a * b);
+        a = an;
+        if (c * c <= 1e-34 * a * a) break;
+    }
+    return kPi / (2 * a) * (1 - sum);
 }
 
 // E(φ, m) − 2k E(m) with k the whole number of half turns taken off φ.
