@@ -106,5 +106,48 @@ TEST(GridView, CopyOutOfMemoryIsToldAndTheGridGoesOn) {
     DestroyWindow(top);
 }
 
+// A take-off page's grid is made in its design state (a title row and a
+// 合計 row) and sized by the pass afterwards: once refreshed, Ctrl+C over the
+// whole data area copies every row the pass wrote.
+TEST(GridView, CopyAfterThePassResizedTheGrid) {
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    GridView::Register(instance);
+    HWND top = CreateWindowExW(0, L"STATIC", L"grid test", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300,
+                               nullptr, nullptr, instance, nullptr);
+    if (!top) GTEST_SKIP() << "no desktop to create windows on";
+    TStringGrid model(18, 2);
+    GridView* grid = GridView::Create(top, kSG1 + 6, model, nullptr);
+    ASSERT_NE(nullptr, grid);
+    const HWND g = grid->Handle();
+
+    model.SetSize(18, 5);
+    const char16_t* names[] = {u"文字", u" ", u"a\tb", u"x\r\ny", u"合計"};
+    for (int32_t r = 0; r < 5; ++r) model.Cells(0, r) = names[r];
+    model.Cells(1, 0) = u"個数";
+    for (int32_t r = 1; r < 5; ++r) model.Cells(1, r) = r == 4 ? u"3" : u"1";
+    model.Cells(2 + 3, 2) = u"1";
+    model.Cells(17, 4) = u"0";
+    grid->Refresh();
+
+    Press(g, VK_HOME, {VK_CONTROL});
+    Press(g, VK_END, {VK_CONTROL, VK_SHIFT});
+    Press(g, 'C', {VK_CONTROL});
+    const std::wstring want = [] {
+        std::wstring t;
+        for (int r = 1; r <= 4; ++r) {
+            t += r == 4 ? L"3" : L"1";
+            for (int c = 2; c < 18; ++c) {
+                t += L'\t';
+                if (c == 5 && r == 2) t += L'1';
+                if (c == 17 && r == 4) t += L'0';
+            }
+            if (r < 4) t += L"\r\n";
+        }
+        return t;
+    }();
+    EXPECT_EQ(want, ClipboardText(top));
+    DestroyWindow(top);
+}
+
 }  // namespace
 }  // namespace jw::app::win32
