@@ -204,6 +204,13 @@ TEST(BulkExport, SameSheetAsCellByCellOnEveryPage) {
         {5, 3, 7, 1},
         {5, 1, 1, 1, false},
         {5, 689, 65000, 1},
+        // The take-off pages: the whole grid, one rectangle.
+        {6, 1, 1, 1},
+        {7, 3, 7, 1},
+        {7, 1, 1, 1, false},
+        {8, 2, 2, 1},
+        {9, 685, 4, 1},
+        {9, 1, 1, 1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("page " + std::to_string(c.page + 1) + " at column " + std::to_string(c.col) +
