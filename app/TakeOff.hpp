@@ -13,9 +13,12 @@
 //         lengths.Add(JG, e);
 //         areas.Add(JG, e);
 //     }
-//
-// (or Add(JG, from, to) for a stretch of entries between two polls)
 //     TCells nine = lengths.Cells(JG), ten = areas.Cells(JG);
+//
+// (or Add(JG, from, to) for a stretch of entries between two polls). The
+// sums are running sums in the order the entries are added, so the entries
+// must come in EntNo's order, on one thread, for the cells to be the same
+// from one run to the next.
 //
 // Cells(JG) gives every cell of the page from row 0: the header row, one
 // row per combination that occurs, sorted, and the row 合計; every row as
