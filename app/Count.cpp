@@ -1,7 +1,6 @@
 #include "app/Count.hpp"
 
 #include <algorithm>
-#include <atomic>
 
 #include "app/CountEngine.hpp"
 #include "app/TakeOffPages.hpp"
@@ -12,8 +11,6 @@ namespace jw::app {
 namespace {
 
 constexpr int32_t kPollEvery = 100;
-
-std::atomic<bool> gTakeOffPages{true};  // CountSeam
 
 void ShowStatus(const TCountView& view, std::u16string_view text) {
     if (view.ShowStatus) view.ShowStatus(text);
@@ -66,7 +63,7 @@ void CountElements(const TJGdata& JG, TCountView& view, const TStoreCount* count
     // of the entries before the poll that saw it.
     engine::EntryCount count(JG, counted != nullptr ? counted->impl_.get() : nullptr);
     TTakeOffCount takeOff(JG);
-    const bool withTakeOff = gTakeOffPages.load(std::memory_order_relaxed);
+    const bool withTakeOff = view.TakeOffPages;
     const std::u16string ofTotal = IntToText(JG.EntN);
     int32_t stoppedAt = -1;
     for (int32_t first = 0; first < count.Entries(); first += kPollEvery) {
@@ -86,10 +83,6 @@ void CountElements(const TJGdata& JG, TCountView& view, const TStoreCount* count
     if (withTakeOff) takeOff.Finish(TakeOffGrids(view));
 
     ShowStatus(view, u"要素数をカウントしました");
-}
-
-void CountSeam::SetTakeOffPages(bool counted) noexcept {
-    gTakeOffPages.store(counted, std::memory_order_relaxed);
 }
 
 }  // namespace jw::app

@@ -34,6 +34,9 @@ struct TCountView {
     std::function<void(std::u16string_view)> ShowStatus;
     // Makes TabSheet1 the active page. May be left empty.
     std::function<void()> ShowFirstPage;
+    // Whether the pass fills the take-off grids; when false (a caller that
+    // shows only pages 1 to 6) they stay in their design state.
+    bool TakeOffPages = true;
 };
 
 // The window's design state: the thirteen design captions, every kind grid
@@ -89,9 +92,6 @@ enum class SecondHalf : uint8_t {
     Throws,    // it throws before it counts
 };
 void SetSecondHalf(SecondHalf how) noexcept;
-// Benchmarks: whether the pass fills the take-off grids (on at first); off,
-// they stay in their design state, as the six pages alone would cost.
-void SetTakeOffPages(bool counted) noexcept;
 }  // namespace CountSeam
 
 }  // namespace jw::app

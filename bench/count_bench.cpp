@@ -46,11 +46,12 @@ struct Best {
 };
 
 // Best of `rounds` passes, each on a fresh view in its design state.
-Best BestPass(const jw::TJGdata& JG, int rounds) {
+Best BestPass(const jw::TJGdata& JG, int rounds, bool takeOffPages = true) {
     Best best;
     for (int i = 0; i < rounds; ++i) {
         jw::app::TCountView view;
         jw::app::SetDesignState(view);
+        view.TakeOffPages = takeOffPages;
         const std::clock_t c0 = std::clock();
         const auto t0 = Clock::now();
         jw::app::CountElements(JG, view);
@@ -133,9 +134,7 @@ int main(int argc, char** argv) {
                     whole.wallMs, whole.cpuMs, whole.wallMs - tables.wallMs,
                     whole.cpuMs - tables.cpuMs);
 
-        jw::app::CountSeam::SetTakeOffPages(false);
-        const Best six = BestPass(JG, 10);
-        jw::app::CountSeam::SetTakeOffPages(true);
+        const Best six = BestPass(JG, 10, false);
         const Best ten = BestPass(JG, 10);
         std::printf(
             "six pages: %.2f ms (cpu %.2f ms); all ten: %.2f ms (cpu %.2f ms); "

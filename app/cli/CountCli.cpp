@@ -159,6 +159,9 @@ int CountAndWrite(const Options& options, std::string& out, std::string& err,
 
     TCountView& view = data->view;
     SetDesignState(view);
+    // Pages 1 to 6 alone need none of the take-off pages.
+    view.TakeOffPages = options.page == 0 ||
+                        kPages[static_cast<size_t>(options.page - 1)].Grid >= kFirstTakeOffGrid;
     CountElements(JG, view, &counted);
 
     if (options.csv) out += "\xEF\xBB\xBF";
