@@ -40,21 +40,27 @@ class NameCounts {
     }
 
     void WriteTo(TStringGrid& g, std::u16string_view nameTitle) const {
-        // By the first four code units packed into a number, then by the
-        // whole name: the order of the code units either way.
-        std::vector<std::pair<uint64_t, uint32_t>> order;
+        // By the first eight code units packed into two numbers (taken when
+        // the name came, while it was in the cache), then by the whole name:
+        // the order of the code units either way.
+        struct Key {
+            uint64_t hi, lo;
+            uint32_t i;
+        };
+        std::vector<Key> order;
         order.reserve(entries_.size());
         for (uint32_t i = 0; i < entries_.size(); ++i)
-            order.emplace_back(Prefix(entries_[i].name), i);
-        std::sort(order.begin(), order.end(), [this](const auto& a, const auto& b) {
-            if (a.first != b.first) return a.first < b.first;
-            return entries_[a.second].name < entries_[b.second].name;
+            order.push_back({entries_[i].prefix[0], entries_[i].prefix[1], i});
+        std::sort(order.begin(), order.end(), [this](const Key& a, const Key& b) {
+            if (a.hi != b.hi) return a.hi < b.hi;
+            if (a.lo != b.lo) return a.lo < b.lo;
+            return entries_[a.i].name < entries_[b.i].name;
         });
         g.SetSize(kNameGridCols, static_cast<int32_t>(order.size()) + 2);
         WriteHeader(g, nameTitle);
         int32_t r = 1;
-        for (const auto& [prefix, i] : order) {
-            const Entry& e = entries_[i];
+        for (const Key& k : order) {
+            const Entry& e = entries_[k.i];
             if (!e.name.empty()) g.Cells(0, r) = std::u16string(e.name);
             WriteCounts(g, r, e.n, false);
             ++r;
@@ -83,12 +89,14 @@ class NameCounts {
     struct Entry {
         std::u16string_view name;
         size_t hash = 0;
+        std::array<uint64_t, 2> prefix{};  // code units 0 .. 3 and 4 .. 7, 0 past the end
         NameCount n;
     };
 
-    static uint64_t Prefix(std::u16string_view name) {
-        uint64_t key = 0;
-        for (size_t k = 0; k < 4; ++k) key = key << 16 | (k < name.size() ? name[k] : 0u);
+    static std::array<uint64_t, 2> Prefix(std::u16string_view name) {
+        std::array<uint64_t, 2> key{};
+        for (size_t k = 0; k < 8; ++k)
+            key[k / 4] = key[k / 4] << 16 | (k < name.size() ? name[k] : 0u);
         return key;
     }
 
@@ -108,7 +116,7 @@ class NameCounts {
             mask = slots_.size() - 1;
             for (uint32_t i = 0; i < entries_.size(); ++i) Place(entries_[i].hash, i + 1, mask);
         }
-        entries_.push_back({name, h, {}});
+        entries_.push_back({name, h, Prefix(name), {}});
         Place(h, static_cast<uint32_t>(entries_.size()), mask);
         return entries_.back().n;
     }
