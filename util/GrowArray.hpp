@@ -60,7 +60,6 @@ class GrowArray {
         std::swap(cap_, o.cap_);
         std::swap(zeroFrom_, o.zeroFrom_);
         std::swap(populated_, o.populated_);
-        std::swap(aheadTo_, o.aheadTo_);
     }
 
     size_t size() const { return n_; }
@@ -93,10 +92,9 @@ class GrowArray {
         }
         if (n > cap_) Regrow(std::max(n, 2 * cap_));
         // Pages never written are made present in one go rather than by
-        // one fault each, and the next huge page is asked for ahead.
+        // one fault each.
         if (n > zeroFrom_) pages::Prefault(p() + zeroFrom_, (n - zeroFrom_) * sizeof(T));
         populated_ = std::max(populated_, n * sizeof(T));
-        AskAhead(n);
         if (ZeroIsValue()) {
             // Past zeroFrom_ the pages hold zero bytes already.
             const size_t dirty = std::min(n, zeroFrom_);
@@ -167,18 +165,6 @@ class GrowArray {
         }
     }
 
-    // When element n lies close to the end of its huge page, asks the
-    // thread's provisioner for the next one, once.
-    void AskAhead(size_t n) {
-        const size_t at = n * sizeof(T);
-        const size_t next = (at / pages::kHugePage + 1) * pages::kHugePage;
-        if (next - at <= pages::kAheadLead && next > aheadTo_ &&
-            next + pages::kHugePage <= block_.size()) {
-            pages::PrefaultAhead(reinterpret_cast<char*>(p()) + next, pages::kHugePage);
-            aheadTo_ = next;
-        }
-    }
-
     template <class U>
     void Place(U&& v) {
         if ((n_ + 1) * sizeof(T) > populated_) PopulateFor(n_ + 1);
@@ -203,13 +189,11 @@ class GrowArray {
         const T* before = p();
         if constexpr (std::is_trivially_copyable_v<T>) {
             pages::Grow(block_, zeroFrom_ * sizeof(T), n * sizeof(T));
-            aheadTo_ = std::min(aheadTo_, zeroFrom_ * sizeof(T));  // a copy keeps only that
         } else if (!pages::Extend(block_, n * sizeof(T))) {
             // Elements that may point into themselves are moved one by one.
             pages::Block fresh;
             pages::Grow(fresh, 0, n * sizeof(T));
             T* q = static_cast<T*>(fresh.data());
-            aheadTo_ = 0;
             pages::Prefault(q, n_ * sizeof(T));
             std::uninitialized_move(begin(), end(), q);
             std::destroy(begin(), end());
@@ -225,7 +209,6 @@ class GrowArray {
     size_t cap_ = 0;
     size_t zeroFrom_ = 0;   // elements from here on are zero bytes, never written
     size_t populated_ = 0;  // the pages of the first this many bytes are present
-    size_t aheadTo_ = 0;    // the last huge page asked for ahead, as an offset
 };
 
 }  // namespace jw

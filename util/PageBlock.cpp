@@ -36,22 +36,6 @@ void FailAbove(size_t bytes) noexcept {
     gFailAbove.store(bytes, std::memory_order_relaxed);
 }
 
-namespace {
-thread_local Provisioner* tProvisioner = nullptr;
-}  // namespace
-
-Provisioner::Scope::Scope(Provisioner* p) : previous_(tProvisioner) {
-    tProvisioner = p;
-}
-
-Provisioner::Scope::~Scope() {
-    tProvisioner = previous_;
-}
-
-void PrefaultAhead(void* p, size_t bytes) noexcept {
-    if (tProvisioner != nullptr && bytes > 0) tProvisioner->Ahead(p, bytes);
-}
-
 #if defined(__linux__)
 
 namespace {

@@ -101,39 +101,8 @@ void Prefault(void* p, size_t bytes) noexcept;
 // segment is held to a limit, nor without Linux and the GNU C library.
 void ReserveHeap() noexcept;
 
-// Makes pages present ahead of need, on another thread: a thread that
-// fills large arrays installs one for itself (Provisioner::Scope), and its
-// arrays then pass it the huge page that follows their end shortly before
-// they reach it (PrefaultAhead), so that getting fresh memory from the
-// system overlaps with filling it. A request only makes pages present
-// earlier; one that arrives after its array moved does no harm.
-class Provisioner {
-  public:
-    virtual void Ahead(void* p, size_t bytes) = 0;
-
-    // Installs a provisioner for the calling thread while it lives.
-    class Scope {
-      public:
-        explicit Scope(Provisioner* p);
-        ~Scope();
-        Scope(const Scope&) = delete;
-        Scope& operator=(const Scope&) = delete;
-
-      private:
-        Provisioner* previous_;
-    };
-
-  protected:
-    ~Provisioner() = default;
-};
-
-// The huge page size, and how close to the end of its huge page an array's
-// end comes before it asks for the next one.
+// The huge page size.
 inline constexpr size_t kHugePage = size_t{2} << 20;
-inline constexpr size_t kAheadLead = size_t{256} << 10;
-
-// Passes p[0, bytes) to the calling thread's provisioner, if it has one.
-void PrefaultAhead(void* p, size_t bytes) noexcept;
 
 // The bytes the page blocks hold from the system at the moment: on Linux
 // the address space mapped for them, rooms included; elsewhere their sizes.
