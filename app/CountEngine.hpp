@@ -46,10 +46,9 @@ class KindLists {
 };
 
 // Integer counts of one table, rows x 13 kind columns; column 1 is index 0.
-// SG5 has 30,003 rows, of which a drawing reaches a handful: the counts lie
-// in memory that is never written until a count reaches it (1.5 MiB for
-// SG5), and each run of kChunk rows is marked when a count lands in it, so
-// that sums and writes pass over the unmarked runs without reading them.
+// SG5 has 30,003 rows, of which a drawing reaches a handful: each run of
+// kChunk rows is marked when a count lands in it, so that sums and writes
+// pass over the unmarked runs without reading them.
 class Counts {
   public:
     explicit Counts(int32_t rows);

@@ -114,13 +114,13 @@ void AdviseHuge(void* p, size_t bytes) {
 
 bool ExtendBlock(void* p, size_t size, size_t bytes, size_t& got, size_t room);
 
-void* AllocateBlock(size_t bytes, size_t& got, bool sparse) {
+void* AllocateBlock(size_t bytes, size_t& got) {
     got = 0;
     if (bytes == 0) return nullptr;
     CheckLimit(bytes);
-    const size_t size = sparse ? RoundUp(bytes, PageSize()) : BlockSize(bytes);
+    const size_t size = BlockSize(bytes);
     void* p = nullptr;
-    if (size >= kHugeFrom && !sparse) {
+    if (size >= kHugeFrom) {
         p = ReserveAligned(size);
         if (mprotect(p, size, PROT_READ | PROT_WRITE) != 0) {
             Unmap(p, size);
@@ -172,7 +172,7 @@ void* AllocateWithRoom(size_t& want, size_t& room) {
 }
 
 void* GrowBlock(void* p, size_t size, size_t keep, size_t bytes, size_t& got, size_t* room) {
-    if (p == nullptr && room == nullptr) return AllocateBlock(bytes, got, false);
+    if (p == nullptr && room == nullptr) return AllocateBlock(bytes, got);
     const size_t want = BlockSize(bytes);
     if (p != nullptr && want <= size) {
         got = size;
@@ -204,11 +204,11 @@ void* GrowBlock(void* p, size_t size, size_t keep, size_t bytes, size_t& got, si
         got = w;
         return q;
     }
-    if (p == nullptr) return AllocateBlock(bytes, got, false);
+    if (p == nullptr) return AllocateBlock(bytes, got);
     if (want >= kHugeFrom && size < kHugeFrom) {
         // Small pages moved into a huge block would stay small; a copy of
         // the little there is to keep lets the whole block use huge pages.
-        q = AllocateBlock(want, got, false);
+        q = AllocateBlock(want, got);
         std::memcpy(q, p, keep < size ? keep : size);
         Unmap(p, size);
         return q;
@@ -253,17 +253,6 @@ void FreeBlock(void* p, size_t size, size_t room) noexcept {
 
 }  // namespace
 
-void Prefault(void* p, size_t bytes) noexcept {
-#if defined(MADV_POPULATE_WRITE)
-    const size_t page = PageSize();
-    const uintptr_t b = reinterpret_cast<uintptr_t>(p) / page * page;
-    const uintptr_t e = reinterpret_cast<uintptr_t>(p) + bytes;
-    if (bytes > 0) madvise(reinterpret_cast<void*>(b), e - b, MADV_POPULATE_WRITE);
-#else
-    (void)p, (void)bytes;
-#endif
-}
-
 void ReserveHeap() noexcept {
 #if defined(__GLIBC__) && defined(MADV_HUGEPAGE)
     // Address space for the heap of a large drawing's texts; past it the
@@ -296,7 +285,7 @@ void ReserveHeap() noexcept {
 
 namespace {
 
-void* AllocateBlock(size_t bytes, size_t& got, bool) {
+void* AllocateBlock(size_t bytes, size_t& got) {
     got = 0;
     if (bytes == 0) return nullptr;
     CheckLimit(bytes);
@@ -318,7 +307,7 @@ void* GrowBlock(void* p, size_t size, size_t keep, size_t bytes, size_t& got, si
         got = size;
         return p;
     }
-    void* q = AllocateBlock(bytes, got, false);
+    void* q = AllocateBlock(bytes, got);
     if (p != nullptr) {
         std::memcpy(q, p, keep < size ? keep : size);
         FreeBlock(p, size, 0);
@@ -332,15 +321,13 @@ bool ExtendBlock(void*, size_t, size_t, size_t&, size_t) {
 
 }  // namespace
 
-void Prefault(void*, size_t) noexcept {}
-
 void ReserveHeap() noexcept {}
 
 #endif
 
-Block Allocate(size_t bytes, bool sparse) {
+Block Allocate(size_t bytes) {
     size_t got = 0;
-    void* p = AllocateBlock(bytes, got, sparse);
+    void* p = AllocateBlock(bytes, got);
     return Block(p, got, 0);
 }
 

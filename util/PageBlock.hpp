@@ -14,10 +14,8 @@ namespace jw::pages {
 class Block;
 
 // A block of at least `bytes` bytes (0 gives an empty block), all zero; its
-// usable size is a multiple of the page size. Throws std::bad_alloc. With
-// `sparse`, the block keeps small pages whatever its size, for contents
-// that are written here and there: only the pages written are used.
-Block Allocate(size_t bytes, bool sparse = false);
+// usable size is a multiple of the page size. Throws std::bad_alloc.
+Block Allocate(size_t bytes);
 
 // Grows `block` to at least `bytes` bytes, keeping its first `keep` bytes as
 // they are, bit for bit (so only for trivially copyable contents); bytes
@@ -75,7 +73,7 @@ class Block {
     void reset() noexcept { Block gone(std::move(*this)); }
 
   private:
-    friend Block Allocate(size_t, bool);
+    friend Block Allocate(size_t);
     friend void Grow(Block&, size_t, size_t, bool);
     friend bool Extend(Block&, size_t);
 
@@ -86,11 +84,6 @@ class Block {
     size_t size_ = 0;
     size_t room_ = 0;
 };
-
-// Makes the pages of p[0, bytes) inside a block present at once, as the
-// writes that are about to fill them would one fault at a time. Only a
-// hint: it may do nothing.
-void Prefault(void* p, size_t bytes) noexcept;
 
 // Lets the C library's heap grow into address space taken for it at once
 // and advised for huge pages, so that many small allocations (a large
