@@ -64,28 +64,34 @@ size_t BlockSize(size_t bytes) {
 }
 
 // Every mapping of the blocks is made, moved and unmapped by these three,
-// which keep MappedBytes.
+// which keep MappedBytes. The count is also what orders the mappings of
+// different threads for a race detector: address space that one thread
+// gives back (a release before it goes) may come back to another (an
+// acquire once it is had), which the kernel orders but no other memory
+// operation of the program shows.
 void* Map(size_t bytes, int prot) {
     void* p = mmap(nullptr, bytes, prot, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED) throw std::bad_alloc();
-    gMapped.fetch_add(bytes, std::memory_order_relaxed);
+    gMapped.fetch_add(bytes, std::memory_order_acq_rel);
     return p;
 }
 
 void Unmap(void* p, size_t bytes) noexcept {
-    if (munmap(p, bytes) == 0) gMapped.fetch_sub(bytes, std::memory_order_relaxed);
+    gMapped.fetch_sub(bytes, std::memory_order_acq_rel);
+    if (munmap(p, bytes) != 0) gMapped.fetch_add(bytes, std::memory_order_relaxed);
 }
 
 // mremap of p[0, size) to `want` bytes; with MREMAP_FIXED onto `target`,
 // whose `want` bytes are mapped already and are replaced.
 void* Remap(void* p, size_t size, size_t want, int flags, void* target = nullptr) noexcept {
+    gMapped.fetch_add(0, std::memory_order_release);  // what it gives up
     void* q = (flags & MREMAP_FIXED) != 0 ? mremap(p, size, want, flags, target)
                                           : mremap(p, size, want, flags);
     if (q == MAP_FAILED) return q;
     if ((flags & MREMAP_FIXED) != 0) {
-        gMapped.fetch_sub(size, std::memory_order_relaxed);
+        gMapped.fetch_sub(size, std::memory_order_acq_rel);
     } else {
-        gMapped.fetch_add(want - size, std::memory_order_relaxed);
+        gMapped.fetch_add(want - size, std::memory_order_acq_rel);
     }
     return q;
 }
