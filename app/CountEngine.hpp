@@ -1,5 +1,5 @@
-// How the counting pass counts fast: the counts of every kind table in
-// memory that is written only where counts land, the entities' attributes
+// How the counting pass counts fast: the counts of every kind table with
+// marks on the runs of rows where counts landed, the entities' attributes
 // found by a table of strides and fetched ahead, a large store counted in
 // two halves at once, and the counts made while a store is read. What is
 // counted, and where, is the tables' (app/CountTables.hpp).
