@@ -49,11 +49,11 @@ KindLists::KindLists(const TJGdata& d) {
 
 // ---- Counts ----
 
-// Small pages straight from the system, zero until written: from the C
-// library's heap they might be cleared byte by byte first.
+// Pages straight from the system, zero until written: from the C library's
+// heap they might be cleared byte by byte first.
 Counts::Counts(int32_t rows)
     : rows_(rows),
-      block_(pages::Allocate(static_cast<size_t>(rows) * kKindCount * sizeof(int32_t), true)),
+      block_(pages::Allocate(static_cast<size_t>(rows) * kKindCount * sizeof(int32_t))),
       n_(static_cast<int32_t*>(block_.data())),
       marked_(static_cast<size_t>(rows) / kChunk + 1) {}
 

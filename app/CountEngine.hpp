@@ -1,5 +1,5 @@
-// How the counting pass counts fast: the counts of every kind table in
-// memory that is written only where counts land, the entities' attributes
+// How the counting pass counts fast: the counts of every kind table with
+// marks on the runs of rows where counts landed, the entities' attributes
 // found by a table of strides and fetched ahead, a large store counted in
 // two halves at once, and the counts made while a store is read. What is
 // counted, and where, is the tables' (app/CountTables.hpp).
@@ -47,10 +47,9 @@ class KindLists {
 };
 
 // Integer counts of one table, rows x 13 kind columns; column 1 is index 0.
-// SG5 has 30,003 rows, of which a drawing reaches a handful: the counts lie
-// in memory that is never written until a count reaches it (1.5 MiB for
-// SG5), and each run of kChunk rows is marked when a count lands in it, so
-// that sums and writes pass over the unmarked runs without reading them.
+// SG5 has 30,003 rows, of which a drawing reaches a handful: each run of
+// kChunk rows is marked when a count lands in it, so that sums and writes
+// pass over the unmarked runs without reading them.
 class Counts {
   public:
     explicit Counts(int32_t rows);

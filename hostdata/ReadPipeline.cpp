@@ -67,23 +67,10 @@ BlockFeed::Step BlockFeed::Next(BlockCutter& cutter, Block& b, size_t most) {
 
 // ---- Handoff ----
 
-void Handoff::ServeOne(std::unique_lock<std::mutex>& lock) {
-    const Request r = requests_[firstRequest_];
-    firstRequest_ = (firstRequest_ + 1) % kMaxRequests;
-    --requestCount_;
-    lock.unlock();
-    pages::Prefault(r.p, r.bytes);
-    lock.lock();
-}
-
 bool Handoff::AwaitEmpty(size_t k) {
     std::unique_lock lock(m_);
-    for (;;) {
-        firstCv_.wait(lock, [&] { return !full_[k] || cancel_ || requestCount_ > 0; });
-        if (cancel_) return false;
-        if (!full_[k]) return true;
-        ServeOne(lock);
-    }
+    firstCv_.wait(lock, [&] { return !full_[k] || cancel_; });
+    return !cancel_;
 }
 
 void Handoff::Publish(size_t k, Step step) {
@@ -101,15 +88,6 @@ void Handoff::Fail(std::exception_ptr e) {
         failure_ = std::move(e);
     }
     secondCv_.notify_one();
-}
-
-void Handoff::ServeUntilCancelled() {
-    std::unique_lock lock(m_);
-    for (;;) {
-        firstCv_.wait(lock, [&] { return cancel_ || requestCount_ > 0; });
-        if (cancel_) return;
-        ServeOne(lock);
-    }
 }
 
 Handoff::Step Handoff::AwaitFull(size_t k) {
@@ -131,16 +109,6 @@ void Handoff::Cancel() {
     {
         const std::lock_guard lock(m_);
         cancel_ = true;
-    }
-    firstCv_.notify_one();
-}
-
-void Handoff::Ahead(void* p, size_t bytes) {
-    {
-        const std::lock_guard lock(m_);
-        if (requestCount_ == kMaxRequests) return;  // a hint: dropped when too many wait
-        requests_[(firstRequest_ + requestCount_) % kMaxRequests] = {p, bytes};
-        ++requestCount_;
     }
     firstCv_.notify_one();
 }
@@ -208,7 +176,6 @@ void ReadPipeline::FirstStage() {
             handoff_.Publish(k, step);
             if (step != Step::More) break;
         }
-        handoff_.ServeUntilCancelled();
     } catch (...) {
         handoff_.Fail(std::current_exception());
     }
@@ -223,7 +190,6 @@ ReadPipeline::Step ReadPipeline::TwoThreads(const std::function<void(const TJGda
     }
     Step last = Step::More;
     try {
-        const pages::Provisioner::Scope scope(&handoff_);
         for (size_t k = 0; last == Step::More; k = (k + 1) % kSlots) {
             last = handoff_.AwaitFull(k);
             reader_.Read(blocks_[k]);

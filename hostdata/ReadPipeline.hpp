@@ -13,9 +13,6 @@
 //   - The marks, a cancel (the second stage is leaving) and a failure (the
 //     first stage threw) change under one mutex; a stage whose slot is not
 //     yet its own sleeps on its condition variable.
-// While it waits, the first stage also makes present the pages that the
-// store's lists ask for ahead (pages::Provisioner), so that fresh memory
-// arrives while the second stage fills the pages before it.
 #pragma once
 
 #include <array>
@@ -26,7 +23,6 @@
 #include <mutex>
 
 #include "hostdata/TempReader.hpp"
-#include "util/PageBlock.hpp"
 
 namespace jw::reader {
 
@@ -61,20 +57,18 @@ class BlockFeed {
 inline constexpr size_t kSlots = 3;
 
 // The ring of slots between the stages (see the top of this file).
-class Handoff final : public pages::Provisioner {
+class Handoff {
   public:
     using Step = BlockFeed::Step;
 
     // ---- the first stage ----
-    // Waits until slot k is empty, making pages present meanwhile; false
-    // when the second stage has cancelled.
+    // Waits until slot k is empty; false when the second stage has
+    // cancelled.
     bool AwaitEmpty(size_t k);
     // Slot k holds a block that ends with `step`.
     void Publish(size_t k, Step step);
     // The first stage failed with `e`: the second rethrows it.
     void Fail(std::exception_ptr e);
-    // After the last block: makes pages present until cancelled.
-    void ServeUntilCancelled();
 
     // ---- the second stage ----
     // Waits until slot k is full and returns its step; rethrows the first
@@ -84,28 +78,14 @@ class Handoff final : public pages::Provisioner {
     // The second stage leaves: the first stops at its next wait.
     void Cancel();
 
-    // A request for pages ahead, from the thread that fills the store.
-    void Ahead(void* p, size_t bytes) override;
-
   private:
-    struct Request {
-        void* p = nullptr;
-        size_t bytes = 0;
-    };
-    static constexpr size_t kMaxRequests = 32;
-    // Makes the oldest request's pages present without the lock.
-    void ServeOne(std::unique_lock<std::mutex>& lock);
-
     std::mutex m_;
-    std::condition_variable firstCv_;   // a slot emptied, a request, a cancel
+    std::condition_variable firstCv_;   // a slot emptied, a cancel
     std::condition_variable secondCv_;  // a slot filled, a failure
     std::array<bool, kSlots> full_{};
     std::array<Step, kSlots> step_{};
     bool cancel_ = false;
     std::exception_ptr failure_;
-    std::array<Request, kMaxRequests> requests_{};
-    size_t firstRequest_ = 0;
-    size_t requestCount_ = 0;
 };
 
 // One read of a source into a store, by the two stages.

@@ -1,5 +1,6 @@
 # The counting pass, the page layout and the command-line tool.
 jw_add_test(count_pass_test ${CMAKE_CURRENT_LIST_DIR}/count_pass.cpp LIBS jw_count)
+jw_add_test(takeoff_test ${CMAKE_CURRENT_LIST_DIR}/takeoff_test.cpp LIBS jw_count)
 jw_add_test(count_layout_test ${CMAKE_CURRENT_LIST_DIR}/count_layout.cpp LIBS jw_count)
 jw_add_test(count_takeoff_pages_test ${CMAKE_CURRENT_LIST_DIR}/count_takeoff_pages.cpp LIBS jw_count)
 jw_add_test(count_cli_test ${CMAKE_CURRENT_LIST_DIR}/count_cli.cpp LIBS jw_countcli)

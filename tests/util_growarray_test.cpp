@@ -71,7 +71,6 @@ TEST(PageBlock, EveryByteGoesBackWhenItsOwnerGoes) {
     const Case cases[] = {
         {"empty", [] { return pages::Allocate(0); }, 0},
         {"one page", [] { return pages::Allocate(1); }, 1},
-        {"sparse", [] { return pages::Allocate(3 * kMiB, true); }, 3 * kMiB},
         {"huge", [] { return pages::Allocate(5 * kMiB + 1); }, 5 * kMiB + 1},
         {"grown in its room",
          [] {

@@ -59,8 +59,6 @@ class GrowArray {
         std::swap(n_, o.n_);
         std::swap(cap_, o.cap_);
         std::swap(zeroFrom_, o.zeroFrom_);
-        std::swap(populated_, o.populated_);
-        std::swap(aheadTo_, o.aheadTo_);
     }
 
     size_t size() const { return n_; }
@@ -92,11 +90,6 @@ class GrowArray {
             return;
         }
         if (n > cap_) Regrow(std::max(n, 2 * cap_));
-        // Pages never written are made present in one go rather than by
-        // one fault each, and the next huge page is asked for ahead.
-        if (n > zeroFrom_) pages::Prefault(p() + zeroFrom_, (n - zeroFrom_) * sizeof(T));
-        populated_ = std::max(populated_, n * sizeof(T));
-        AskAhead(n);
         if (ZeroIsValue()) {
             // Past zeroFrom_ the pages hold zero bytes already.
             const size_t dirty = std::min(n, zeroFrom_);
@@ -167,65 +160,33 @@ class GrowArray {
         }
     }
 
-    // When element n lies close to the end of its huge page, asks the
-    // thread's provisioner for the next one, once.
-    void AskAhead(size_t n) {
-        const size_t at = n * sizeof(T);
-        const size_t next = (at / pages::kHugePage + 1) * pages::kHugePage;
-        if (next - at <= pages::kAheadLead && next > aheadTo_ &&
-            next + pages::kHugePage <= block_.size()) {
-            pages::PrefaultAhead(reinterpret_cast<char*>(p()) + next, pages::kHugePage);
-            aheadTo_ = next;
-        }
-    }
-
     template <class U>
     void Place(U&& v) {
-        if ((n_ + 1) * sizeof(T) > populated_) PopulateFor(n_ + 1);
         ::new (static_cast<void*>(p() + n_)) T(std::forward<U>(v));
         ++n_;
         zeroFrom_ = std::max(zeroFrom_, n_);
     }
 
-    // Makes the pages of the first n elements present, and the next
-    // kPopulateAhead bytes with them: one call instead of a fault per page
-    // as push_back reaches them.
-    void PopulateFor(size_t n) {
-        constexpr size_t kPopulateAhead = size_t{64} << 10;
-        const size_t to = std::min(block_.size(), n * sizeof(T) + kPopulateAhead);
-        if (to > populated_)
-            pages::Prefault(reinterpret_cast<char*>(p()) + populated_, to - populated_);
-        populated_ = std::max(populated_, to);
-    }
-
     void Regrow(size_t n) {
         if (n > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
-        const T* before = p();
         if constexpr (std::is_trivially_copyable_v<T>) {
             pages::Grow(block_, zeroFrom_ * sizeof(T), n * sizeof(T));
-            aheadTo_ = std::min(aheadTo_, zeroFrom_ * sizeof(T));  // a copy keeps only that
         } else if (!pages::Extend(block_, n * sizeof(T))) {
             // Elements that may point into themselves are moved one by one.
             pages::Block fresh;
             pages::Grow(fresh, 0, n * sizeof(T));
             T* q = static_cast<T*>(fresh.data());
-            aheadTo_ = 0;
-            pages::Prefault(q, n_ * sizeof(T));
             std::uninitialized_move(begin(), end(), q);
             std::destroy(begin(), end());
             block_ = std::move(fresh);
         }
-        // A block that moved holds at least what was kept of the old one.
-        if (p() != before) populated_ = std::min(populated_, zeroFrom_ * sizeof(T));
         cap_ = n;  // the block may hold more; the capacity is what was asked
     }
 
     pages::Block block_;  // the elements, from its start
     size_t n_ = 0;
     size_t cap_ = 0;
-    size_t zeroFrom_ = 0;   // elements from here on are zero bytes, never written
-    size_t populated_ = 0;  // the pages of the first this many bytes are present
-    size_t aheadTo_ = 0;    // the last huge page asked for ahead, as an offset
+    size_t zeroFrom_ = 0;  // elements from here on are zero bytes, never written
 };
 
 }  // namespace jw

@@ -36,22 +36,6 @@ void FailAbove(size_t bytes) noexcept {
     gFailAbove.store(bytes, std::memory_order_relaxed);
 }
 
-namespace {
-thread_local Provisioner* tProvisioner = nullptr;
-}  // namespace
-
-Provisioner::Scope::Scope(Provisioner* p) : previous_(tProvisioner) {
-    tProvisioner = p;
-}
-
-Provisioner::Scope::~Scope() {
-    tProvisioner = previous_;
-}
-
-void PrefaultAhead(void* p, size_t bytes) noexcept {
-    if (tProvisioner != nullptr && bytes > 0) tProvisioner->Ahead(p, bytes);
-}
-
 #if defined(__linux__)
 
 namespace {
@@ -80,28 +64,34 @@ size_t BlockSize(size_t bytes) {
 }
 
 // Every mapping of the blocks is made, moved and unmapped by these three,
-// which keep MappedBytes.
+// which keep MappedBytes. The count is also what orders the mappings of
+// different threads for a race detector: address space that one thread
+// gives back (a release before it goes) may come back to another (an
+// acquire once it is had), which the kernel orders but no other memory
+// operation of the program shows.
 void* Map(size_t bytes, int prot) {
     void* p = mmap(nullptr, bytes, prot, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED) throw std::bad_alloc();
-    gMapped.fetch_add(bytes, std::memory_order_relaxed);
+    gMapped.fetch_add(bytes, std::memory_order_acq_rel);
     return p;
 }
 
 void Unmap(void* p, size_t bytes) noexcept {
-    if (munmap(p, bytes) == 0) gMapped.fetch_sub(bytes, std::memory_order_relaxed);
+    gMapped.fetch_sub(bytes, std::memory_order_acq_rel);
+    if (munmap(p, bytes) != 0) gMapped.fetch_add(bytes, std::memory_order_relaxed);
 }
 
 // mremap of p[0, size) to `want` bytes; with MREMAP_FIXED onto `target`,
 // whose `want` bytes are mapped already and are replaced.
 void* Remap(void* p, size_t size, size_t want, int flags, void* target = nullptr) noexcept {
+    gMapped.fetch_add(0, std::memory_order_release);  // what it gives up
     void* q = (flags & MREMAP_FIXED) != 0 ? mremap(p, size, want, flags, target)
                                           : mremap(p, size, want, flags);
     if (q == MAP_FAILED) return q;
     if ((flags & MREMAP_FIXED) != 0) {
-        gMapped.fetch_sub(size, std::memory_order_relaxed);
+        gMapped.fetch_sub(size, std::memory_order_acq_rel);
     } else {
-        gMapped.fetch_add(want - size, std::memory_order_relaxed);
+        gMapped.fetch_add(want - size, std::memory_order_acq_rel);
     }
     return q;
 }
@@ -130,13 +120,13 @@ void AdviseHuge(void* p, size_t bytes) {
 
 bool ExtendBlock(void* p, size_t size, size_t bytes, size_t& got, size_t room);
 
-void* AllocateBlock(size_t bytes, size_t& got, bool sparse) {
+void* AllocateBlock(size_t bytes, size_t& got) {
     got = 0;
     if (bytes == 0) return nullptr;
     CheckLimit(bytes);
-    const size_t size = sparse ? RoundUp(bytes, PageSize()) : BlockSize(bytes);
+    const size_t size = BlockSize(bytes);
     void* p = nullptr;
-    if (size >= kHugeFrom && !sparse) {
+    if (size >= kHugeFrom) {
         p = ReserveAligned(size);
         if (mprotect(p, size, PROT_READ | PROT_WRITE) != 0) {
             Unmap(p, size);
@@ -188,7 +178,7 @@ void* AllocateWithRoom(size_t& want, size_t& room) {
 }
 
 void* GrowBlock(void* p, size_t size, size_t keep, size_t bytes, size_t& got, size_t* room) {
-    if (p == nullptr && room == nullptr) return AllocateBlock(bytes, got, false);
+    if (p == nullptr && room == nullptr) return AllocateBlock(bytes, got);
     const size_t want = BlockSize(bytes);
     if (p != nullptr && want <= size) {
         got = size;
@@ -220,11 +210,11 @@ void* GrowBlock(void* p, size_t size, size_t keep, size_t bytes, size_t& got, si
         got = w;
         return q;
     }
-    if (p == nullptr) return AllocateBlock(bytes, got, false);
+    if (p == nullptr) return AllocateBlock(bytes, got);
     if (want >= kHugeFrom && size < kHugeFrom) {
         // Small pages moved into a huge block would stay small; a copy of
         // the little there is to keep lets the whole block use huge pages.
-        q = AllocateBlock(want, got, false);
+        q = AllocateBlock(want, got);
         std::memcpy(q, p, keep < size ? keep : size);
         Unmap(p, size);
         return q;
@@ -269,17 +259,6 @@ void FreeBlock(void* p, size_t size, size_t room) noexcept {
 
 }  // namespace
 
-void Prefault(void* p, size_t bytes) noexcept {
-#if defined(MADV_POPULATE_WRITE)
-    const size_t page = PageSize();
-    const uintptr_t b = reinterpret_cast<uintptr_t>(p) / page * page;
-    const uintptr_t e = reinterpret_cast<uintptr_t>(p) + bytes;
-    if (bytes > 0) madvise(reinterpret_cast<void*>(b), e - b, MADV_POPULATE_WRITE);
-#else
-    (void)p, (void)bytes;
-#endif
-}
-
 void ReserveHeap() noexcept {
 #if defined(__GLIBC__) && defined(MADV_HUGEPAGE)
     // Address space for the heap of a large drawing's texts; past it the
@@ -312,7 +291,7 @@ void ReserveHeap() noexcept {
 
 namespace {
 
-void* AllocateBlock(size_t bytes, size_t& got, bool) {
+void* AllocateBlock(size_t bytes, size_t& got) {
     got = 0;
     if (bytes == 0) return nullptr;
     CheckLimit(bytes);
@@ -334,7 +313,7 @@ void* GrowBlock(void* p, size_t size, size_t keep, size_t bytes, size_t& got, si
         got = size;
         return p;
     }
-    void* q = AllocateBlock(bytes, got, false);
+    void* q = AllocateBlock(bytes, got);
     if (p != nullptr) {
         std::memcpy(q, p, keep < size ? keep : size);
         FreeBlock(p, size, 0);
@@ -348,15 +327,13 @@ bool ExtendBlock(void*, size_t, size_t, size_t&, size_t) {
 
 }  // namespace
 
-void Prefault(void*, size_t) noexcept {}
-
 void ReserveHeap() noexcept {}
 
 #endif
 
-Block Allocate(size_t bytes, bool sparse) {
+Block Allocate(size_t bytes) {
     size_t got = 0;
-    void* p = AllocateBlock(bytes, got, sparse);
+    void* p = AllocateBlock(bytes, got);
     return Block(p, got, 0);
 }
 

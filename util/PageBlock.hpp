@@ -14,10 +14,8 @@ namespace jw::pages {
 class Block;
 
 // A block of at least `bytes` bytes (0 gives an empty block), all zero; its
-// usable size is a multiple of the page size. Throws std::bad_alloc. With
-// `sparse`, the block keeps small pages whatever its size, for contents
-// that are written here and there: only the pages written are used.
-Block Allocate(size_t bytes, bool sparse = false);
+// usable size is a multiple of the page size. Throws std::bad_alloc.
+Block Allocate(size_t bytes);
 
 // Grows `block` to at least `bytes` bytes, keeping its first `keep` bytes as
 // they are, bit for bit (so only for trivially copyable contents); bytes
@@ -75,7 +73,7 @@ class Block {
     void reset() noexcept { Block gone(std::move(*this)); }
 
   private:
-    friend Block Allocate(size_t, bool);
+    friend Block Allocate(size_t);
     friend void Grow(Block&, size_t, size_t, bool);
     friend bool Extend(Block&, size_t);
 
@@ -87,11 +85,6 @@ class Block {
     size_t room_ = 0;
 };
 
-// Makes the pages of p[0, bytes) inside a block present at once, as the
-// writes that are about to fill them would one fault at a time. Only a
-// hint: it may do nothing.
-void Prefault(void* p, size_t bytes) noexcept;
-
 // Lets the C library's heap grow into address space taken for it at once
 // and advised for huge pages, so that many small allocations (a large
 // drawing's texts) cost one page fault per 2 MiB of them. Process-wide: for
@@ -101,39 +94,8 @@ void Prefault(void* p, size_t bytes) noexcept;
 // segment is held to a limit, nor without Linux and the GNU C library.
 void ReserveHeap() noexcept;
 
-// Makes pages present ahead of need, on another thread: a thread that
-// fills large arrays installs one for itself (Provisioner::Scope), and its
-// arrays then pass it the huge page that follows their end shortly before
-// they reach it (PrefaultAhead), so that getting fresh memory from the
-// system overlaps with filling it. A request only makes pages present
-// earlier; one that arrives after its array moved does no harm.
-class Provisioner {
-  public:
-    virtual void Ahead(void* p, size_t bytes) = 0;
-
-    // Installs a provisioner for the calling thread while it lives.
-    class Scope {
-      public:
-        explicit Scope(Provisioner* p);
-        ~Scope();
-        Scope(const Scope&) = delete;
-        Scope& operator=(const Scope&) = delete;
-
-      private:
-        Provisioner* previous_;
-    };
-
-  protected:
-    ~Provisioner() = default;
-};
-
-// The huge page size, and how close to the end of its huge page an array's
-// end comes before it asks for the next one.
+// The huge page size.
 inline constexpr size_t kHugePage = size_t{2} << 20;
-inline constexpr size_t kAheadLead = size_t{256} << 10;
-
-// Passes p[0, bytes) to the calling thread's provisioner, if it has one.
-void PrefaultAhead(void* p, size_t bytes) noexcept;
 
 // The bytes the page blocks hold from the system at the moment: on Linux
 // the address space mapped for them, rooms included; elsewhere their sizes.
