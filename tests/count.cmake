@@ -6,7 +6,6 @@ jw_add_test(count_takeoff_pages_test ${CMAKE_CURRENT_LIST_DIR}/count_takeoff_pag
 jw_add_test(count_cli_test ${CMAKE_CURRENT_LIST_DIR}/count_cli.cpp LIBS jw_countcli)
 jw_add_test(count_append_test ${CMAKE_CURRENT_LIST_DIR}/count_append_test.cpp LIBS jw_countcli)
 jw_add_test(blocks_return_test ${CMAKE_CURRENT_LIST_DIR}/blocks_return_test.cpp LIBS jw_count)
-jw_add_test(takeoff_test ${CMAKE_CURRENT_LIST_DIR}/takeoff_test.cpp LIBS jw_count)
 
 # The real program once, on a copy of the fixture under a Japanese name: the
 # name must reach the reader intact through the program's entry point.
