@@ -36,7 +36,7 @@ struct Counted {
         view.ShowFirstPage = [this] { ++firstPageShown; };
         CountElements(JG, view, counted);
     }
-    const std::u16string& Cell(int grid, int col, int row) const {
+    std::u16string Cell(int grid, int col, int row) const {
         return view.SG[static_cast<size_t>(grid - 1)].Cells(col, row);
     }
 };

@@ -1,6 +1,8 @@
 // Keyboard selection and copying in the count grids.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "app/GridSelection.hpp"
 
 namespace jw::app {
@@ -69,6 +71,42 @@ TEST(StringGrid, CellsStartEmptyAndKeepWhatIsWritten) {
     g.SetSize(14, 10);
     EXPECT_TRUE(view.Cells(0, 1).empty());
     EXPECT_EQ(u"0", copy.Cells(0, 1));
+}
+
+// A grid that shows a source reads its cells from it; the first write turns
+// every text into a written one and the source goes.
+TEST(StringGrid, ShowsASourceUntilWrittenTo) {
+    struct Numbers final : TStringGrid::Source {
+        int32_t Rows() const override { return 3; }
+        std::u16string Text(int32_t col, int32_t row) const override {
+            ++reads;
+            return col == 1 ? std::u16string()
+                            : std::u16string(1, static_cast<char16_t>(u'a' + row));
+        }
+        mutable int reads = 0;
+    };
+    const auto source = std::make_shared<Numbers>();
+    TStringGrid g(5, 5);
+    g.Cells(4, 4) = u"old";
+    g.SetSource(2, source);
+    const TStringGrid& view = g;
+    EXPECT_EQ(2, g.ColCount());
+    EXPECT_EQ(3, g.RowCount());
+    EXPECT_EQ(u"c", view.Cells(0, 2));
+    EXPECT_EQ(u"", view.Cells(1, 2));
+    EXPECT_EQ(2, source->reads);
+
+    TStringGrid copy = g;  // shares the source
+    g.Cells(1, 0) = u"x";
+    EXPECT_EQ(u"x", view.Cells(1, 0));
+    EXPECT_EQ(u"b", view.Cells(0, 1));
+    const int reads = source->reads;
+    EXPECT_EQ(u"a", view.Cells(0, 0));
+    EXPECT_EQ(reads, source->reads);  // read from the written texts now
+    EXPECT_EQ(u"", copy.Cells(1, 0));
+
+    g.SetSize(2, 2);
+    EXPECT_TRUE(view.Cells(0, 1).empty());
 }
 
 }  // namespace

@@ -351,7 +351,7 @@ void GridView::OnPaint() {
         }
         SetBkColor(dc, bg);
         SetTextColor(dc, fg);
-        const std::u16string& s = model_.Cells(col, row);
+        const std::u16string s = std::as_const(model_).Cells(col, row);
         ExtTextOutW(dc, x + 2, y + (rowHeight_ - 13) / 2 - 1, ETO_OPAQUE | ETO_CLIPPED, &cell, W(s),
                     static_cast<UINT>(s.size()), nullptr);
         MoveToEx(dc, x + w, y, nullptr);
@@ -480,7 +480,7 @@ LRESULT GridView::Handle(UINT msg, WPARAM wp, LPARAM lp) {
             const int col = static_cast<int>(wp), row = static_cast<int>(lp);
             if (col < 0 || row < 0 || col >= model_.ColCount() || row >= model_.RowCount())
                 return -1;
-            const std::u16string& s = model_.Cells(col, row);
+            const std::u16string s = std::as_const(model_).Cells(col, row);
             SetWindowTextW(hwnd_, W(s));
             return static_cast<LRESULT>(s.size());
         }
