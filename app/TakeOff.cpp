@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cmath>
 #include <numbers>
+#include <span>
+#include <string_view>
 
 #include "app/Controls.hpp"
 #include "app/CountEngine.hpp"
@@ -487,21 +489,102 @@ void LengthTable::Add(const TJGdata& JG, int32_t entry) {
     sums_.Add(LengthKey(*at), Scaled(len, LengthFactor(JG, at->LGrp)));
 }
 
-TCells LengthTable::Cells(const TJGdata& JG) const {
-    TCells out;
-    const auto rows = sums_.Sorted();
-    out.reserve(rows.size() + 2);
-    out.push_back({u"レイヤ", u"レイヤ名", u"線色", u"線種", u"本数", u"長さ(m)"});
-    for (const auto& [key, s] : rows) {
-        const int32_t layer = LengthKeyLayer(key);
-        out.push_back({LayerTitle(layer / 16, layer % 16), LayerName(JG, layer),
-                       ColourTitles()[static_cast<size_t>(LengthKeyColour(key))],
-                       LineTypeTitles()[static_cast<size_t>(LengthKeyType(key))], IntToText(s.n),
-                       MetresText(s.sum)});
+namespace {
+
+// How the rows of one page read: their labels, their layer, and whether
+// a row's sum is left empty.
+struct SumLabels {
+    std::span<const std::u16string_view> header;
+    int32_t countCol;  // 本数 or 個数; the sum follows it
+    int32_t (*layer)(uint64_t key);
+    void (*labels)(uint64_t key, int32_t col, std::u16string& out);
+    bool (*noSum)(uint64_t key);
+    std::u16string (*sumText)(double);
+};
+
+// The sorted sums of a page with what its cells need: a copy of the layer
+// names, and how a row's labels read.
+class SumRows final : public TStringGrid::Source {
+  public:
+    SumRows(const KeyedSums& sums, const TJGdata& JG, const SumLabels& how)
+        : rows_(sums.Sorted()), total_(sums.Total()), how_(how) {
+        for (size_t i = 0; i < names_.size(); ++i)
+            names_[i] = LayerName(JG, static_cast<int32_t>(i));
     }
-    out.push_back(
-        {u"合計", u"", u"", u"", IntToText(sums_.Total().n), MetresText(sums_.Total().sum)});
+    int32_t Rows() const override { return static_cast<int32_t>(rows_.size()) + 2; }
+
+    std::u16string Text(int32_t col, int32_t row) const override {
+        if (row == 0) return std::u16string(how_.header[static_cast<size_t>(col)]);
+        const bool total = row == Rows() - 1;
+        const auto& [key, s] = total ? std::pair<uint64_t, KeyedSums::Sum>(0, total_)
+                                     : rows_[static_cast<size_t>(row - 1)];
+        if (col == how_.countCol) return IntToText(s.n);
+        if (col == how_.countCol + 1)
+            return !total && how_.noSum(key) ? std::u16string() : how_.sumText(s.sum);
+        if (total) return col == 0 ? std::u16string(u"合計") : std::u16string();
+        if (col == 1) return names_[static_cast<size_t>(how_.layer(key))];
+        std::u16string out;
+        how_.labels(key, col, out);
+        return out;
+    }
+
+  private:
+    std::vector<std::pair<uint64_t, KeyedSums::Sum>> rows_;
+    KeyedSums::Sum total_;
+    SumLabels how_;
+    std::array<std::u16string, 256> names_;
+};
+
+constexpr std::array<std::u16string_view, kLengthCols> kLengthHeader = {
+    u"レイヤ", u"レイヤ名", u"線色", u"線種", u"本数", u"長さ(m)"};
+constexpr std::array<std::u16string_view, kAreaCols> kAreaHeader = {u"レイヤ", u"レイヤ名", u"色",
+                                                                    u"個数", u"面積(\u33A1)"};
+
+void LengthLabels(uint64_t key, int32_t col, std::u16string& out) {
+    const int32_t layer = LengthKeyLayer(key);
+    if (col == 0) out = LayerTitle(layer / 16, layer % 16);
+    if (col == 2) out = ColourTitles()[static_cast<size_t>(LengthKeyColour(key))];
+    if (col == 3) out = LineTypeTitles()[static_cast<size_t>(LengthKeyType(key))];
+}
+
+void AreaLabels(uint64_t key, int32_t col, std::u16string& out) {
+    const int32_t layer = AreaKeyLayer(key);
+    const int32_t colour = AreaKeyColour(key);
+    if (col == 0) out = LayerTitle(layer / 16, layer % 16);
+    if (col == 2)
+        out = colour == 10 ? RgbText(AreaKeyRgb(key)) : ColourTitles()[static_cast<size_t>(colour)];
+}
+
+constexpr SumLabels kLengthRows = {kLengthHeader,
+                                   4,
+                                   [](uint64_t k) { return LengthKeyLayer(k); },
+                                   LengthLabels,
+                                   [](uint64_t) { return false; },
+                                   MetresText};
+constexpr SumLabels kAreaRows = {kAreaHeader,
+                                 3,
+                                 [](uint64_t k) { return AreaKeyLayer(k); },
+                                 AreaLabels,
+                                 [](uint64_t k) { return AreaKeyRound(k); },
+                                 SquareMetresText};
+
+}  // namespace
+
+TCells CellsOf(const TStringGrid::Source& page, int32_t cols) {
+    TCells out(static_cast<size_t>(page.Rows()));
+    for (size_t r = 0; r < out.size(); ++r) {
+        out[r].reserve(static_cast<size_t>(cols));
+        for (int32_t c = 0; c < cols; ++c) out[r].push_back(page.Text(c, static_cast<int32_t>(r)));
+    }
     return out;
+}
+
+std::shared_ptr<const TStringGrid::Source> LengthTable::Page(const TJGdata& JG) const {
+    return std::make_shared<SumRows>(sums_, JG, kLengthRows);
+}
+
+TCells LengthTable::Cells(const TJGdata& JG) const {
+    return CellsOf(*Page(JG), kLengthCols);
 }
 
 // ---- Page 10 -------------------------------------------------------------------
@@ -539,22 +622,12 @@ void AreaTable::Add(const TJGdata& JG, int32_t entry) {
     }
 }
 
+std::shared_ptr<const TStringGrid::Source> AreaTable::Page(const TJGdata& JG) const {
+    return std::make_shared<SumRows>(sums_, JG, kAreaRows);
+}
+
 TCells AreaTable::Cells(const TJGdata& JG) const {
-    TCells out;
-    const auto rows = sums_.Sorted();
-    out.reserve(rows.size() + 2);
-    out.push_back({u"レイヤ", u"レイヤ名", u"色", u"個数", u"面積(\u33A1)"});
-    for (const auto& [key, s] : rows) {
-        const int32_t layer = AreaKeyLayer(key);
-        const int32_t colour = AreaKeyColour(key);
-        out.push_back(
-            {LayerTitle(layer / 16, layer % 16), LayerName(JG, layer),
-             colour == 10 ? RgbText(AreaKeyRgb(key)) : ColourTitles()[static_cast<size_t>(colour)],
-             IntToText(s.n), AreaKeyRound(key) ? u"" : SquareMetresText(s.sum)});
-    }
-    out.push_back(
-        {u"合計", u"", u"", IntToText(sums_.Total().n), SquareMetresText(sums_.Total().sum)});
-    return out;
+    return CellsOf(*Page(JG), kAreaCols);
 }
 
 // ---- Whole pages ---------------------------------------------------------------

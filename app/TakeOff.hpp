@@ -33,10 +33,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "app/Controls.hpp"
 #include "hostdata/JwwGaibu.hpp"
 
 namespace jw::app::takeoff {
@@ -145,6 +147,9 @@ class LengthTable {
         for (int32_t e = from; e < to; ++e) Add(JG, e);
     }
     TCells Cells(const TJGdata& JG) const;
+    // The same cells for a grid to show, made when they are read; it keeps
+    // the sorted sums and a copy of the layer names, nothing of the store.
+    std::shared_ptr<const TStringGrid::Source> Page(const TJGdata& JG) const;
 
   private:
     KeyedSums sums_;
@@ -164,10 +169,17 @@ class AreaTable {
         for (int32_t e = from; e < to; ++e) Add(JG, e);
     }
     TCells Cells(const TJGdata& JG) const;
+    std::shared_ptr<const TStringGrid::Source> Page(const TJGdata& JG) const;
 
   private:
     KeyedSums sums_;
 };
+
+// The columns of the two pages.
+inline constexpr int32_t kLengthCols = 6;
+inline constexpr int32_t kAreaCols = 5;
+// Every cell of a page source, row by row from the header.
+TCells CellsOf(const TStringGrid::Source& page, int32_t cols);
 
 TCells LengthPage(const TJGdata& JG);
 TCells AreaPage(const TJGdata& JG);
