@@ -1,6 +1,7 @@
 #include "app/Count.hpp"
 
 #include <algorithm>
+#include <optional>
 
 #include "app/CountEngine.hpp"
 #include "app/TakeOffPages.hpp"
@@ -61,9 +62,11 @@ void CountElements(const TJGdata& JG, TCountView& view, const TStoreCount* count
 
     // Escape is polled before every hundred entries; the counts are those
     // of the entries before the poll that saw it.
+    // The take-off pages first: on a large store their threads start now
+    // and count while this thread counts the six pages.
+    std::optional<TTakeOffCount> takeOff;
+    if (view.TakeOffPages) takeOff.emplace(JG);
     engine::EntryCount count(JG, counted != nullptr ? counted->impl_.get() : nullptr);
-    TTakeOffCount takeOff(JG);
-    const bool withTakeOff = view.TakeOffPages;
     const std::u16string ofTotal = IntToText(JG.EntN);
     int32_t stoppedAt = -1;
     for (int32_t first = 0; first < count.Entries(); first += kPollEvery) {
@@ -73,14 +76,15 @@ void CountElements(const TJGdata& JG, TCountView& view, const TStoreCount* count
         }
         if (EscapePressed()) {
             stoppedAt = first;
+            if (takeOff) takeOff->Stop(first);
             break;
         }
         const int32_t to = std::min(first + kPollEvery, count.Entries());
         count.Count(first, to);
-        if (withTakeOff) takeOff.Count(first, to);
+        if (takeOff) takeOff->Count(first, to);
     }
     count.Finish(stoppedAt, std::span<TStringGrid, kGridCount>(view.SG.data(), kGridCount));
-    if (withTakeOff) takeOff.Finish(TakeOffGrids(view));
+    if (takeOff) takeOff->Finish(stoppedAt, TakeOffGrids(view));
 
     ShowStatus(view, u"要素数をカウントしました");
 }

@@ -1,7 +1,8 @@
 // The take-off pages after the six count pages: block references by name
 // (SG6), texts (SG7), line lengths (SG8) and solid areas (SG9). The counting
 // pass feeds them the same stretches of the entity order list as the kind
-// tables, between the same Escape polls, and writes them after the six.
+// tables, between the same Escape polls, and shows them after the six: each
+// grid reads its cells from the counted rows when they are read.
 //
 // SG6 and SG7: a title row (name or text, 個数, [0] .. [F]), one row per
 // distinct block name or text in code-unit order, and a last row 合計. A
@@ -27,15 +28,22 @@ inline constexpr int32_t kNameGridCols = 18;  // name, 個数, [0] .. [F]
 
 class TTakeOffCount {
   public:
+    // On a large store, with processors to spare, the four pages are
+    // counted on threads of their own from here on, each in the entity
+    // order list's order (the texts shared out by their first code unit).
     explicit TTakeOffCount(const TJGdata& JG);
     ~TTakeOffCount();
     TTakeOffCount(const TTakeOffCount&) = delete;
     TTakeOffCount& operator=(const TTakeOffCount&) = delete;
 
-    // Counts the entities of order entries [from, to), the next stretch.
+    // Counts the entities of order entries [from, to), the next stretch
+    // (nothing when threads count them).
     void Count(int32_t from, int32_t to);
-    // Sizes the four take-off grids and writes what was counted.
-    void Finish(std::span<TStringGrid, kTakeOffGridCount> grids) const;
+    // Escape was seen before entry `at`: the counts stop there.
+    void Stop(int32_t at);
+    // The four take-off grids show what was counted up to `stoppedAt` (all
+    // entries when it is -1): sized, their cells made when read.
+    void Finish(int32_t stoppedAt, std::span<TStringGrid, kTakeOffGridCount> grids);
 
   private:
     struct Impl;

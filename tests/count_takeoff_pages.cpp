@@ -2,13 +2,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "app/Count.hpp"
 #include "app/PageLayout.hpp"
+#include "app/TakeOff.hpp"
 #include "app/TakeOffPages.hpp"
 #include "tests/count_store.hpp"
+#include "util/MyFunc.hpp"
 #include "util/Platform.hpp"
 
 namespace jw::app {
@@ -155,6 +159,133 @@ TEST(TakeOffPages, EscapeStopsAtTheSamePoll) {
         GridRows(view.SG[kTextGrid]),
         Page("文字", {{"A", 50, {{0, 50}}}, {"B", 50, {{0, 50}}}}, {"合計", 100, {{0, 100}}}));
     EXPECT_EQ(view.SG[2].Cells(3, 1), u"100");  // page 4: 線色1's texts
+}
+
+// A store large enough for the take-off to be counted on threads of its
+// own (and the texts shared among them by their first code unit): block
+// names and texts of many first code units, alike over more than the
+// sort's steps and its whole-compare depth, lines and solids of many
+// combinations, in an order that mixes them.
+struct LargeStore {
+    static constexpr int32_t kEntities = 240000;
+    TJGdata JG;
+    LargeStore() {
+        const std::u16string deep(300, u'x');
+        for (int32_t i = 0; i < kEntities; ++i) {
+            const int32_t grp = i % 17;  // 16: outside the groups
+            const std::u16string n = IntToText(static_cast<int32_t>((i * 7919u) % 9000u));
+            switch (i % 8) {
+                case 0:
+                    AddText(JG, u"D" + n, grp);
+                    break;
+                case 1:
+                    AddText(JG, u"扉" + n, grp);
+                    break;
+                case 2:
+                    AddText(JG, deep + n, grp);
+                    break;
+                case 3:
+                    AddText(JG, u"AW-000000" + n.substr(0, 2), grp);
+                    break;
+                case 4:
+                    AddText(JG, std::u16string(u"\xD83D\xDE00\t") + n, grp);
+                    break;
+                case 5:
+                    AddBlock(JG, i % 40 == 5 ? u"" : u"照明" + n.substr(0, 3), grp);
+                    break;
+                case 6: {
+                    auto& l = kinds::StoreEntity<kKindLine>(JG);
+                    l.att = Attr(grp % 16, i % 16, 1 + i % 9, 1 + i % 7);
+                    l.x2 = i % 1000, l.y2 = 3;
+                    break;
+                }
+                default: {
+                    auto& t = kinds::StoreEntity<kKindSld3>(JG);
+                    t.att = Attr(grp % 16, i % 5, i % 3 == 0 ? 10 : 1 + i % 9);
+                    t.Color = i % 4;
+                    t.x2 = i % 500, t.y3 = 40;
+                }
+            }
+        }
+    }
+};
+
+// The name pages as a map counts them, over order entries [0, end).
+Rows NamesModel(const TJGdata& JG, int32_t kind, int32_t end) {
+    std::map<std::u16string, std::pair<int, std::array<int, 16>>> names;
+    std::pair<int, std::array<int, 16>> total{};
+    for (int32_t e = 0; e < end; ++e) {
+        const TJwwEntNo& no = JG.EntNo[static_cast<size_t>(e)];
+        if (no.yn != kind) continue;
+        const TJwwEntAttr* at = nullptr;
+        std::u16string name;
+        if (kind == kKindBlock) {
+            const auto& b = kinds::List<kKindBlock>(JG)[static_cast<size_t>(no.no)];
+            name = b.nam, at = &b.att;
+        } else {
+            const auto& t = kinds::List<kKindText>(JG)[static_cast<size_t>(no.no)];
+            name = t.st, at = &t.att;
+            if (name.empty()) continue;
+        }
+        auto& n = names[name];
+        ++n.first, ++total.first;
+        if (at->LGrp >= 0 && at->LGrp < 16) {
+            ++n.second[static_cast<size_t>(at->LGrp)];
+            ++total.second[static_cast<size_t>(at->LGrp)];
+        }
+    }
+    const auto row = [](const std::u16string& title, const std::pair<int, std::array<int, 16>>& n,
+                        bool all) {
+        std::vector<std::string> r{platform::Utf8Encode(title), std::to_string(n.first)};
+        for (const int v : n.second) r.push_back(v != 0 || all ? std::to_string(v) : "");
+        return r;
+    };
+    Rows out{{kind == kKindBlock ? "ブロック名" : "文字", "個数", "[0]", "[1]", "[2]", "[3]", "[4]",
+              "[5]", "[6]", "[7]", "[8]", "[9]", "[A]", "[B]", "[C]", "[D]", "[E]", "[F]"}};
+    for (const auto& [name, n] : names) out.push_back(row(name, n, false));
+    out.push_back(row(u"合計", total, true));
+    return out;
+}
+
+Rows CellRows(const takeoff::TCells& cells) {
+    Rows rows;
+    for (const auto& r : cells) {
+        std::vector<std::string> row;
+        for (const auto& c : r) row.push_back(platform::Utf8Encode(c));
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+// The four pages of the large store, counted up to `end`, against the map's
+// names and the single-pass tables, whether the threads run, cannot start,
+// or fail; with Escape seen at a poll, up to that poll.
+TEST(TakeOffPages, LargeStoreOnThreadsAsOnePass) {
+    const LargeStore store;
+    const TJGdata& JG = store.JG;
+    for (const int32_t holdFrom : {-1, 1234}) {
+        SCOPED_TRACE(holdFrom);
+        const int32_t end = holdFrom < 0 ? LargeStore::kEntities : holdFrom * 100;
+        takeoff::LengthTable lengths;
+        takeoff::AreaTable areas;
+        lengths.Add(JG, 0, end);
+        areas.Add(JG, 0, end);
+        const Rows want[] = {NamesModel(JG, kKindBlock, end), NamesModel(JG, kKindText, end),
+                             CellRows(lengths.Cells(JG)), CellRows(areas.Cells(JG))};
+        for (const auto how : {CountSeam::SecondHalf::Works, CountSeam::SecondHalf::NoThread,
+                               CountSeam::SecondHalf::Throws}) {
+            SCOPED_TRACE(static_cast<int>(how));
+            CountSeam::SetSecondHalf(how);
+            EscapeSeam::HoldFromPoll(holdFrom);
+            const TCountView view = Count(JG);
+            EscapeSeam::HoldFromPoll(-1);
+            CountSeam::SetSecondHalf(CountSeam::SecondHalf::Works);
+            for (size_t k = 0; k < 4; ++k) {
+                SCOPED_TRACE(k);
+                EXPECT_EQ(GridRows(view.SG[kBlockGrid + k]), want[k]);
+            }
+        }
+    }
 }
 
 // Pages 7 and 8 on a sheet: the whole grid, column by column, from the anchor.
