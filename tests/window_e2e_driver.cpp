@@ -103,6 +103,14 @@ int Run(const std::vector<std::wstring>& a) {
             return status.find(L"しました") != std::wstring::npos ||
                    status.find(L"ませんでした") != std::wstring::npos;
         });
+        // The status is painted as soon as the count ends; the other
+        // controls take the counts after it. A message sent to the window
+        // returns once its thread is back in its message loop, with them.
+        if (ok) {
+            DWORD_PTR unused = 0;
+            SendMessageTimeoutW(MainWindow(), WM_NULL, 0, 0, SMTO_NORMAL,
+                                static_cast<UINT>(arg(1) > 0 ? arg(1) : 1), &unused);
+        }
         Print(status);
         return ok ? 0 : 1;
     }
