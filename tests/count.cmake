@@ -4,6 +4,7 @@ jw_add_test(takeoff_test ${CMAKE_CURRENT_LIST_DIR}/takeoff_test.cpp LIBS jw_coun
 jw_add_test(count_layout_test ${CMAKE_CURRENT_LIST_DIR}/count_layout.cpp LIBS jw_count)
 jw_add_test(count_takeoff_pages_test ${CMAKE_CURRENT_LIST_DIR}/count_takeoff_pages.cpp LIBS jw_count)
 jw_add_test(count_cli_test ${CMAKE_CURRENT_LIST_DIR}/count_cli.cpp LIBS jw_countcli)
+jw_add_test(draw_table_test ${CMAKE_CURRENT_LIST_DIR}/draw_table_test.cpp LIBS jw_countcli)
 jw_add_test(count_append_test ${CMAKE_CURRENT_LIST_DIR}/count_append_test.cpp LIBS jw_countcli)
 jw_add_test(blocks_return_test ${CMAKE_CURRENT_LIST_DIR}/blocks_return_test.cpp LIBS jw_count)
 

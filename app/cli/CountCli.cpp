@@ -1,6 +1,7 @@
 #include "app/cli/CountCli.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <functional>
 #include <new>
@@ -76,8 +77,12 @@ std::optional<double> ParseCoordinate(std::u16string_view text) {
         if (digits() == 0) return std::nullopt;
     }
     if (i != text.size()) return std::nullopt;
-    const double v = TextToFloat(text);
-    if (!std::isfinite(v)) return std::nullopt;
+    // ASCII only from here; from_chars takes no "+" and reads no locale.
+    std::string ascii(text.begin() + (text[0] == u'+' ? 1 : 0), text.end());
+    double v = 0;
+    const auto [end, ec] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), v);
+    if (ec != std::errc() || end != ascii.data() + ascii.size() || !std::isfinite(v))
+        return std::nullopt;
     return v;
 }
 
