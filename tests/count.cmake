@@ -39,3 +39,12 @@ if(NOT WIN32)
                    ${CMAKE_CURRENT_LIST_DIR}/data/count/small.txt
                    ${CMAKE_CURRENT_BINARY_DIR}/count_cli_posix)
 endif()
+
+# The drawn table rendered into PNGs (tools/render_reply.py), which must show
+# ink: pages 1, 3 and 7 of the sample drawing, left in draw_render/.
+if(NOT WIN32)
+  add_test(NAME draw_render
+           COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/draw_render.sh $<TARGET_FILE:jwcount-cli>
+                   ${PROJECT_SOURCE_DIR}/samples/sample.txt ${CMAKE_CURRENT_BINARY_DIR}/draw_render)
+  set_tests_properties(draw_render PROPERTIES SKIP_RETURN_CODE 77)
+endif()
