@@ -157,12 +157,12 @@ class TForm1 {
     void Timer1Timer();
     void Button1Click();
     void Button2Click();
-    void ButtonExeClick();
-    void Button3Click();
     // Writes the page on view as a table into JWC_TEMP.TXT for Jw_cad to
     // draw, then leaves as OK does. On failure the file stays as it was, an
     // error box says why, and the window stays open.
     void ButtonDrawClick();
+    void ButtonExeClick();
+    void Button3Click();
 
     void OpenDatFile();
     // Writes the settings next to the old file and swaps it in only once it

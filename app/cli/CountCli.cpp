@@ -181,10 +181,6 @@ void AppendBlock(std::string& out, const std::vector<std::vector<std::u16string>
     }
 }
 
-}  // namespace
-
-namespace {
-
 std::function<void()> g_afterBlock;  // ReadSeam
 
 // Reads the file, counts it and writes the pages into `out`.

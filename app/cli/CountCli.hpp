@@ -14,8 +14,7 @@
 
 namespace jw::app::cli {
 
-// The cells of a page from A1 (app/PageCells.hpp), under the name the tool's
-// callers know.
+// The cells of a page from A1 (app/PageCells.hpp).
 using jw::app::PageCells;
 
 // The store and the counts of one run.
