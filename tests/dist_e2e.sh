@@ -11,7 +11,7 @@
 # in JWC_TEMP.TXT must hold the page drawn there.
 #   dist_e2e.sh ZIP JWDRIVE.EXE WORKDIR DEFAULT_WINEPREFIX
 # Needs an X display (exit 77: skipped without one).
-set -u
+set -u -o pipefail  # a jwdrive that fails fails the `drive` pipeline too
 [ -n "${DISPLAY:-}" ] || { echo "no DISPLAY: skipped"; exit 77; }
 
 abs() { echo "$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; }
