@@ -109,18 +109,20 @@ TEST_F(DrawTest, EveryTextInItsCellAndEveryLineWhereTheLayoutPutsIt) {
         double cornerX, cornerY;
         double h;  // text height in drawing units
         bool bz;
+        size_t rows, cols;  // of the table
     } const cases[] = {
         // Layer group 1 is current, at 1/50 (group 0 is 1/100).
-        {"plan.txt", 1, u"-1500.5", u"-800", -1500.5, -800, 125, false},
-        {"plan.txt", 2, u"0", u"0", 0, 0, 125, false},
-        {"plan.txt", 6, u"-1500.5", u"-800", -1500.5, -800, 125, false},
-        {"plan.txt", 7, u"1e3", u"-2.5E2", 1000, -250, 125, false},
-        {"plan.txt", 8, u"-1500.5", u"-800", -1500.5, -800, 125, false},
-        {"plan.txt", 9, u"-1500.5", u"-800", -1500.5, -800, 125, false},
-        {"plan.txt", 10, u"-1500.5", u"-800", -1500.5, -800, 125, false},
+        {"plan.txt", 1, u"-1500.5", u"-800", -1500.5, -800, 125, false, 13, 2},
+        {"plan.txt", 2, u"0", u"0", 0, 0, 125, false, 290, 15},
+        // Line widths: only the one width in use between header and total.
+        {"plan.txt", 6, u"-1500.5", u"-800", -1500.5, -800, 125, false, 3, 14},
+        {"plan.txt", 7, u"1e3", u"-2.5E2", 1000, -250, 125, false, 4, 18},
+        {"plan.txt", 8, u"-1500.5", u"-800", -1500.5, -800, 125, false, 5, 18},
+        {"plan.txt", 9, u"-1500.5", u"-800", -1500.5, -800, 125, false, 4, 6},
+        {"plan.txt", 10, u"-1500.5", u"-800", -1500.5, -800, 125, false, 3, 5},
         // Paper coordinates: 2.5 whatever the scale, and "bz" in the reply.
-        {"paper.txt", 3, u"10", u"250", 10, 250, 2.5, true},
-        {"paper.txt", 1, u"-.5", u"+3", -0.5, 3, 2.5, true},
+        {"paper.txt", 3, u"10", u"250", 10, 250, 2.5, true, 18, 15},
+        {"paper.txt", 1, u"-.5", u"+3", -0.5, 3, 2.5, true, 13, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " page " + std::to_string(c.page));
@@ -135,6 +137,8 @@ TEST_F(DrawTest, EveryTextInItsCellAndEveryLineWhereTheLayoutPutsIt) {
         const auto cells = PageCells(c.page - 1, run->view, run->JG);
         ASSERT_FALSE(cells.empty());
         const size_t rows = cells.size(), cols = cells[0].size();
+        EXPECT_EQ(c.rows, rows);
+        EXPECT_EQ(c.cols, cols);
 
         ReadBack r;
         Read(out, r);
