@@ -54,7 +54,7 @@ VERSION=$(basename "$ZIP" .zip)
 VERSION=${VERSION#jwcount-}
 RANGE_BAT='要素数カウント（範囲選択）.bat'
 WHOLE_BAT='要素数カウント（図面全体）.bat'
-DRAW_BAT='要素数表を作図.bat'
+DRAW_BAT='要素数カウント（図面に作図）.bat'
 
 # What Jw_cad writes for a small drawing: two layer groups, named layers,
 # lines, a circle, a text, a point and a triangle solid.

@@ -6,7 +6,7 @@
 - one folder jwcount-VERSION/ with exactly the expected entries;
 - every name outside ASCII flagged as UTF-8 (general-purpose bit 11) in both
   the central directory and the local header, and every name safe in code
-  page 932 (the third batch file's 表 excepted);
+  page 932;
 - the batch files: code page 932, CR LF, the memo first, the directives in
   Jw_cad's order with "#" within a line's first 10 bytes, then the exe started
   by full path from the batch file's own folder and waited for;
@@ -29,7 +29,7 @@ ZIP, VERSION, OBJDUMP, PACKAGE, LICENSE = (sys.argv[1:6] + [""] * 5)[:5]
 FOLDER = f"jwcount-{VERSION}/"
 RANGE_BAT = "要素数カウント（範囲選択）.bat"
 WHOLE_BAT = "要素数カウント（図面全体）.bat"
-DRAW_BAT = "要素数表を作図.bat"
+DRAW_BAT = "要素数カウント（図面に作図）.bat"
 GUIDE = "使い方.txt"
 START = 'start /wait "" "%~dp0jwcount.exe"'
 
@@ -86,13 +86,7 @@ class ReleaseZip(unittest.TestCase):
                 # Jw_cad handles paths in code page 932: a name it cannot
                 # encode, or one with a 0x5C trail byte (as in 表 or ソ) that
                 # byte-wise path code takes for a backslash, breaks there.
-                # The third batch file's name holds 表 (95 5C) by choice; no
-                # other name may hold such a byte.
-                cp932 = info.filename.encode("cp932")
-                if info.filename == FOLDER + DRAW_BAT:
-                    self.assertEqual(1, cp932.count(b"\x95\\"))
-                else:
-                    self.assertNotIn(b"\\", cp932)
+                self.assertNotIn(b"\\", info.filename.encode("cp932"))
 
     def test_batch_files(self):
         cases = [

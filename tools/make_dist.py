@@ -28,7 +28,7 @@ import zipfile
 # Names in the zip folder; the texts with their sources in the package folder.
 RANGE_BAT = "要素数カウント（範囲選択）.bat"
 WHOLE_BAT = "要素数カウント（図面全体）.bat"
-DRAW_BAT = "要素数表を作図.bat"
+DRAW_BAT = "要素数カウント（図面に作図）.bat"
 GUIDE = "使い方.txt"
 LICENSE = "LICENSE.txt"
 TEXTS = [(RANGE_BAT, "range.bat.in"), (WHOLE_BAT, "whole.bat.in"),
