@@ -98,7 +98,9 @@ void WriteTable(TJGdata& JG, const TTableDrawing& table) {
     JG.S_Ltp(1, 0);
     for (const TTableLine& l : table.Lines) JG.S_Line(l.X1, l.Y1, l.X2, l.Y2);
     if (table.Texts.empty()) return;
-    JG.S_Mjs(0, table.H, table.H, 0, 1, 0);
+    // The host takes text sizes in millimetres on paper at every scale;
+    // the layout is in drawing units, H being that size at the scale.
+    JG.S_Mjs(0, kTableTextHeight, kTableTextHeight, 0, 1, 0);
     for (const TTableText& t : table.Texts) JG.S_Text(0, t.X, t.Y, 1, 0, t.Text);
 }
 

@@ -70,9 +70,10 @@ struct TTableDrawing {
 TTableDrawing LayoutTable(const TCellRows& cells, double x, double y, double h, bool header);
 
 // Replaces the writer's buffer by the table: "bz" when the drawing has it,
-// line colour 1, line type 1, the lines, text kind 0 of width and height H
-// in colour 1, the texts ("ch", direction (1, 0)). Nothing selects a layer
-// group or layer: the host puts it all on its current layer.
+// line colour 1, line type 1, the lines, text kind 0 of width and height
+// kTableTextHeight (text sizes are paper millimetres at any scale; H is
+// that size in drawing units) in colour 1, the texts ("ch", direction (1, 0)). Nothing selects a
+// layer group or layer: the host puts it all on its current layer.
 void WriteTable(TJGdata& JG, const TTableDrawing& table);
 
 enum class TDrawResult {

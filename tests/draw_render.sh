@@ -8,13 +8,15 @@
 set -u
 CLI=$1 SAMPLE=$2 WORK=$3
 command -v convert >/dev/null && command -v python3 >/dev/null || { echo "skipped"; exit 77; }
+# The table is drawn at the scale of layer group 0, the sample's current one.
+SCALE=$(awk '$1 == "hs" { print $2; exit }' "$SAMPLE")
 TOOL="$(cd "$(dirname "$0")/../tools" && pwd)/render_reply.py"
 rm -rf "$WORK" && mkdir -p "$WORK"
 FAILED=0
 for page in 1 3 7; do
   reply=$WORK/page$page.txt png=$WORK/page$page.png
   "$CLI" --draw $page -1000 500 "$SAMPLE" "$reply" || { echo "FAIL: --draw $page"; FAILED=1; continue; }
-  python3 "$TOOL" "$reply" "$png" || { echo "FAIL: render page $page"; FAILED=1; continue; }
+  python3 "$TOOL" "$reply" "$png" --scale "$SCALE" || { echo "FAIL: render page $page"; FAILED=1; continue; }
   # The share of dark pixels: a table of ruled lines and texts lies well
   # between blank (0) and solid (1).
   ink=$(convert "$png" -colorspace gray -threshold 50% -negate -format '%[fx:mean]' info:)

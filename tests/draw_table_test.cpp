@@ -185,8 +185,9 @@ TEST_F(DrawTest, EveryTextInItsCellAndEveryLineWhereTheLayoutPutsIt) {
                 << "column " << col;
         }
 
-        // One text per non-empty cell, row by row, in kind 0 of size H and
-        // colour 1, on the row's baseline, inside its column.
+        // One text per non-empty cell, row by row, in kind 0 of the paper
+        // size 2.5 (H in drawing units) and colour 1, on the row's
+        // baseline, inside its column.
         size_t t = 0;
         for (size_t row = 0; row < rows; ++row) {
             for (size_t col = 0; col < cols; ++col) {
@@ -197,8 +198,8 @@ TEST_F(DrawTest, EveryTextInItsCellAndEveryLineWhereTheLayoutPutsIt) {
                 SCOPED_TRACE("row " + std::to_string(row) + " col " + std::to_string(col));
                 EXPECT_EQ(platform::Utf8Encode(s), platform::Utf8Encode(e.st));
                 EXPECT_EQ(0, e.cn);
-                EXPECT_EQ(h, e.mw);
-                EXPECT_EQ(h, e.mh);
+                EXPECT_EQ(kTableTextHeight, e.mw);
+                EXPECT_EQ(kTableTextHeight, e.mh);
                 EXPECT_EQ(0, e.md);
                 EXPECT_EQ(1, e.att.Col);
                 EXPECT_EQ(1, e.x2);

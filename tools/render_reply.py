@@ -3,8 +3,11 @@
 Jw_cad to read back) into a PNG, as Jw_cad would show them: y up, texts from
 their baseline start in the size of the last "cn0" line, a full-width
 character as wide as the text height and a half-width one half as wide.
+Text sizes are millimetres on paper: in drawing units they are that times
+the scale (--scale, the drawing's layer-group scale), unless the reply has
+"bz" (its coordinates are paper ones too).
 
-    render_reply.py REPLY OUT.png [--width PIXELS]
+    render_reply.py REPLY OUT.png [--width PIXELS] [--scale S]
 
 Needs ImageMagick's `convert` and the IPA Gothic font (fonts-ipafont-gothic).
 Prints the number of lines and texts drawn.
@@ -34,7 +37,7 @@ def half_width_units(text: str) -> int:
 
 
 def parse(text: str):
-    lines, texts, height = [], [], 2.0
+    lines, texts, height, paper = [], [], 2.0, False
     for raw in text.splitlines():
         quote = raw.find('"')
         head = raw if quote < 0 else raw[:quote]
@@ -42,7 +45,9 @@ def parse(text: str):
         if not fields:
             continue
         try:
-            if fields[0] == "cn0" and len(fields) >= 3:
+            if fields[0] == "bz":
+                paper = True
+            elif fields[0] == "cn0" and len(fields) >= 3:
                 height = float(fields[2])
             elif fields[0] in TEXT_KEYWORDS and quote >= 0 and len(fields) >= 5:
                 x, y, dx, dy = map(float, fields[1:5])
@@ -51,7 +56,7 @@ def parse(text: str):
                 lines.append(tuple(map(float, fields)))
         except ValueError:
             continue
-    return lines, texts
+    return lines, texts, paper
 
 
 def mvg_text(s: str) -> str:
@@ -63,8 +68,11 @@ def main() -> int:
     ap.add_argument("reply")
     ap.add_argument("out")
     ap.add_argument("--width", type=int, default=1600)
+    ap.add_argument("--scale", type=float, default=1.0)
     args = ap.parse_args()
-    lines, texts = parse(decode(pathlib.Path(args.reply).read_bytes()))
+    lines, texts, paper = parse(decode(pathlib.Path(args.reply).read_bytes()))
+    if not paper:
+        texts = [(x, y, h * args.scale, s) for x, y, h, s in texts]
     if not lines and not texts:
         sys.exit(f"render_reply: nothing to draw in {args.reply}")
     xs = [v for l in lines for v in (l[0], l[2])]
