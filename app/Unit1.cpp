@@ -169,6 +169,8 @@ TForm1::TForm1(IFormPlatform& platform)
     Button1.Caption = u"ＯＫ (&Y)";
     Button2.Caption = u"キャンセル (&N)";
     Button2.Visible = false;
+    ButtonDraw.Caption = u"図面に作図 (&D)";
+    ButtonDraw.Visible = false;
     GroupBox1.Caption = u"いずれかを選択し実行して下さい";
     RadioButton1.Caption = u"新規でEXCEL起動";
     RadioButton1.Checked = true;
@@ -242,6 +244,7 @@ void TForm1::FormShow() {
         JG = std::make_unique<TJGdata>();
     }
     JG->S_Init();
+    ButtonDraw.Visible = JG->IPoints.size() > 1 && JG->IPoints[1].flg;
     Timer1.Interval = kCountDelayMs;
     Timer1.Enabled = true;
     platform_.TimerChanged(Timer1);

@@ -29,6 +29,11 @@ inline constexpr std::u16string_view kTempFileUnreadable = u"JWC_TEMP.TXTを読�
 inline constexpr std::u16string_view kTempFileNoMemory =
     u"メモリが足りないため、JWC_TEMP.TXTを読み込めませんでした";
 inline constexpr std::u16string_view kOutOfMemory = u"メモリが足りません";
+// The drawn table (ButtonDraw): a page without rows, and a reply that could
+// not be saved (followed by the path of JWC_TEMP.TXT).
+inline constexpr std::u16string_view kDrawNoRows = u"このページには作図する行がありません";
+inline constexpr std::u16string_view kDrawNotSaved =
+    u"JWC_TEMP.TXTに書き込めなかったため、図面に作図できませんでした：";
 // Shown, followed by the settings file's path, when OK cannot save it.
 inline constexpr std::u16string_view kSettingsNotSaved = u"設定ファイルを保存できませんでした：";
 
@@ -114,6 +119,9 @@ class TForm1 {
     // that the counting pass and the page export share.
     TButton Button1;
     TButton Button2;
+    // Beside OK: draws the page on view into the drawing with its top-left
+    // corner at indicated point 1; shown only when the temp file has one.
+    TButton ButtonDraw;
     TGroupBox GroupBox1;
     TRadioButton RadioButton1;
     TRadioButton RadioButton2;
@@ -149,6 +157,10 @@ class TForm1 {
     void Timer1Timer();
     void Button1Click();
     void Button2Click();
+    // Writes the page on view as a table into JWC_TEMP.TXT for Jw_cad to
+    // draw, then leaves as OK does. On failure the file stays as it was, an
+    // error box says why, and the window stays open.
+    void ButtonDrawClick();
     void ButtonExeClick();
     void Button3Click();
 

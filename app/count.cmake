@@ -3,8 +3,10 @@ add_library(jw_count STATIC
   ${CMAKE_CURRENT_LIST_DIR}/Count.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CountEngine.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CountTables.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PageCells.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PageLayout.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TakeOff.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DrawTable.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TakeOffPages.cpp)
 target_include_directories(jw_count PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(jw_count PUBLIC jw_hostdata jw_util)

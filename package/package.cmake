@@ -1,6 +1,6 @@
 # The release zip, made in the cross build as part of ALL:
 # dist/jwcount-<version>.zip holds one folder with the exe (stripped in Release
-# builds), the two batch files, the guide and the licence (tools/make_dist.py).
+# builds), the batch files, the guide and the licence (tools/make_dist.py).
 find_package(Python3 COMPONENTS Interpreter REQUIRED)
 set(JW_DIST_DIR ${CMAKE_BINARY_DIR}/dist)
 set(JW_DIST_ZIP ${JW_DIST_DIR}/jwcount-${PROJECT_VERSION}.zip)

@@ -4,6 +4,7 @@ jw_add_test(takeoff_test ${CMAKE_CURRENT_LIST_DIR}/takeoff_test.cpp LIBS jw_coun
 jw_add_test(count_layout_test ${CMAKE_CURRENT_LIST_DIR}/count_layout.cpp LIBS jw_count)
 jw_add_test(count_takeoff_pages_test ${CMAKE_CURRENT_LIST_DIR}/count_takeoff_pages.cpp LIBS jw_count)
 jw_add_test(count_cli_test ${CMAKE_CURRENT_LIST_DIR}/count_cli.cpp LIBS jw_countcli)
+jw_add_test(draw_table_test ${CMAKE_CURRENT_LIST_DIR}/draw_table_test.cpp LIBS jw_countcli)
 jw_add_test(count_append_test ${CMAKE_CURRENT_LIST_DIR}/count_append_test.cpp LIBS jw_countcli)
 jw_add_test(blocks_return_test ${CMAKE_CURRENT_LIST_DIR}/blocks_return_test.cpp LIBS jw_count)
 
@@ -37,4 +38,13 @@ if(NOT WIN32)
            COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/cli_program.sh $<TARGET_FILE:jwcount-cli>
                    ${CMAKE_CURRENT_LIST_DIR}/data/count/small.txt
                    ${CMAKE_CURRENT_BINARY_DIR}/count_cli_posix)
+endif()
+
+# The drawn table rendered into PNGs (tools/render_reply.py), which must show
+# ink: pages 1, 3 and 7 of the sample drawing, left in draw_render/.
+if(NOT WIN32)
+  add_test(NAME draw_render
+           COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/draw_render.sh $<TARGET_FILE:jwcount-cli>
+                   ${PROJECT_SOURCE_DIR}/samples/sample.txt ${CMAKE_CURRENT_BINARY_DIR}/draw_render)
+  set_tests_properties(draw_render PROPERTIES SKIP_RETURN_CODE 77)
 endif()

@@ -6,10 +6,12 @@
 # through `cmd /c` from another current folder. Checks that the window opens
 # with the right counts, that the batch file does not return before the window
 # has closed, and that JWC_TEMP.TXT is unchanged afterwards (so Jw_cad draws
-# nothing).
+# nothing). The third batch file asks for the table's corner as well (Jw_cad
+# then writes "hp1"); its window shows 図面に作図, which is pressed: the reply
+# in JWC_TEMP.TXT must hold the page drawn there.
 #   dist_e2e.sh ZIP JWDRIVE.EXE WORKDIR DEFAULT_WINEPREFIX
 # Needs an X display (exit 77: skipped without one).
-set -u
+set -u -o pipefail  # a jwdrive that fails fails the `drive` pipeline too
 [ -n "${DISPLAY:-}" ] || { echo "no DISPLAY: skipped"; exit 77; }
 
 abs() { echo "$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; }
@@ -46,22 +48,25 @@ ROOT_NAME=jwcount-dist-test
 rm -rf "${DRIVE_C:?}/$ROOT_NAME"
 
 # Control IDs (app/win32/ControlIds.hpp).
-BUTTON1=101 LABEL1=221 LABEL2=222 LABEL3=223 LABEL4=224 LABEL9=229
+BUTTON1=101 BUTTON_DRAW=103 LABEL1=221 LABEL2=222 LABEL3=223 LABEL4=224 LABEL9=229
 
 VERSION=$(basename "$ZIP" .zip)
 VERSION=${VERSION#jwcount-}
 RANGE_BAT='要素数カウント（範囲選択）.bat'
 WHOLE_BAT='要素数カウント（図面全体）.bat'
+DRAW_BAT='要素数カウント（図面に作図）.bat'
 
 # What Jw_cad writes for a small drawing: two layer groups, named layers,
 # lines, a circle, a text, a point and a triangle solid.
-write_temp() {  # write_temp FILE
-  python3 - "$1" <<'EOF'
+write_temp() {  # write_temp FILE [POINT_LINE]
+  python3 - "$1" "${2:-}" <<'EOF'
 import sys
 lines = [
     "hq",
     "file=C:\\jww\\図面 1.jww",
     "hk 0",
+    "hs 50 50 50 50 50 50 50 50 50 50 50 50 50 50 50 50",
+] + ([sys.argv[2]] if sys.argv[2] else []) + [
     "lg0 1",
     "lgn平面図",
     "ly1 1",
@@ -84,14 +89,15 @@ EOF
 }
 
 # run_batch DIR BAT LEAVE: runs DIR\BAT as Jw_cad would and leaves the window
-# with LEAVE ("ok" clicks ＯＫ, "close" the close box).
+# with LEAVE ("ok" clicks ＯＫ, "close" the close box, "draw" 図面に作図).
 run_batch() {
-  local unix=$1 bat=$2 leave=$3
+  local unix=$1 bat=$2 leave=$3 point=""
+  [ "$leave" = draw ] && point="hp1 -1000 500"
   local win="C:\\${ROOT_NAME}\\${unix#"$DRIVE_C/$ROOT_NAME/"}"
   win=${win//\//\\}
   echo "== $win\\$bat (leave with $leave)"
   local dir=$unix/jwcount-$VERSION
-  write_temp "$dir/JWC_TEMP.TXT"
+  write_temp "$dir/JWC_TEMP.TXT" "$point"
   cp "$dir/JWC_TEMP.TXT" "$WORK/written.txt"
   rm -f "$dir/jwcount.dat"
 
@@ -123,12 +129,20 @@ run_batch() {
   fi
   # The count has run, so the window has stood for more than half a second;
   # give a batch file that does not wait two seconds to end before looking.
+  expect "図面に作図 visible" "$([ "$leave" = draw ] && echo 1 || echo 0)" \
+    "$(drive visible $BUTTON_DRAW)"
+  if [ "$leave" = draw ] && [ ! -f "$WORK/window-draw.png" ]; then
+    local l t w h
+    read -r l t w h <<<"$(drive rect)"
+    import -window root -crop "${w}x${h}+${l}+${t}" "$WORK/window-draw.png" || fail "screenshot"
+  fi
   while [ $((SECONDS - shown)) -lt 3 ]; do sleep 0.2; done
   kill -0 "$BAT_PID" 2>/dev/null && echo "ok: batch file waits while the window is open" ||
     fail "batch file returned while the window was open"
   case $leave in
     ok) drive click $BUTTON1 >/dev/null || fail "click OK" ;;
     close) drive close >/dev/null || fail "close" ;;
+    draw) drive click $BUTTON_DRAW >/dev/null || fail "click 図面に作図" ;;
   esac
   drive wait-gone 10000 >/dev/null || fail "window did not close"
   local i
@@ -141,11 +155,25 @@ run_batch() {
     expect "batch file exit code" 0 $?
     BAT_PID=""
   fi
-  cmp -s "$WORK/written.txt" "$dir/JWC_TEMP.TXT" && echo "ok: JWC_TEMP.TXT unchanged" ||
-    fail "JWC_TEMP.TXT changed"
-  expect "first line" "hq" "$(head -n 1 "$dir/JWC_TEMP.TXT" | tr -d '\r')"
+  if [ "$leave" = draw ]; then
+    # Page 1 at the point, text height 2.5 x 50: the frame's first line
+    # starts there, the first text is 線 and its count 2 follows.
+    cp "$dir/JWC_TEMP.TXT" "$WORK/reply.txt"
+    local reply
+    reply=$(iconv -f cp932 -t utf-8 "$dir/JWC_TEMP.TXT" | tr -d '\r')
+    expect "reply: colour, line type, frame" "lc1|lt1|-1000 500 " \
+      "$(echo "$reply" | head -n 3 | tr '\n' '|' | cut -c1-18)"
+    expect "reply: text kind" "cn0 125 125 0 1" "$(echo "$reply" | grep '^cn0')"
+    expect "reply: first texts" '"線|"2' \
+      "$(echo "$reply" | grep '^ch ' | head -n 2 | sed 's/^[^"]*//' | tr '\n' '|' | sed 's/|$//')"
+    expect "reply: no layer lines" 0 "$(echo "$reply" | grep -c '^l[gy]')"
+  else
+    cmp -s "$WORK/written.txt" "$dir/JWC_TEMP.TXT" && echo "ok: JWC_TEMP.TXT unchanged" ||
+      fail "JWC_TEMP.TXT changed"
+    expect "first line" "hq" "$(head -n 1 "$dir/JWC_TEMP.TXT" | tr -d '\r')"
+  fi
   case $leave in
-    ok) [ -f "$dir/jwcount.dat" ] && echo "ok: settings beside the exe" ||
+    ok | draw) [ -f "$dir/jwcount.dat" ] && echo "ok: settings beside the exe" ||
       fail "no jwcount.dat beside the exe after OK" ;;
     close) [ ! -e "$dir/jwcount.dat" ] && echo "ok: no settings after the close box" ||
       fail "jwcount.dat written after the close box" ;;
@@ -159,8 +187,9 @@ for sub in "要素 数 テスト" plain; do
     { fail "unzip into $dir"; continue; }
   run_batch "$dir" "$RANGE_BAT" ok
   run_batch "$dir" "$WHOLE_BAT" close
+  run_batch "$dir" "$DRAW_BAT" draw
 done
 
 rm -rf "${DRIVE_C:?}/$ROOT_NAME"
-echo "screenshot: $WORK/window.png"
+echo "screenshots: $WORK/window.png $WORK/window-draw.png"
 exit $FAILED

@@ -29,6 +29,7 @@ ZIP, VERSION, OBJDUMP, PACKAGE, LICENSE = (sys.argv[1:6] + [""] * 5)[:5]
 FOLDER = f"jwcount-{VERSION}/"
 RANGE_BAT = "要素数カウント（範囲選択）.bat"
 WHOLE_BAT = "要素数カウント（図面全体）.bat"
+DRAW_BAT = "要素数カウント（図面に作図）.bat"
 GUIDE = "使い方.txt"
 START = 'start /wait "" "%~dp0jwcount.exe"'
 
@@ -62,13 +63,14 @@ class ReleaseZip(unittest.TestCase):
 
     def test_entries(self):
         want = {FOLDER} | {FOLDER + n for n in
-                           ("jwcount.exe", RANGE_BAT, WHOLE_BAT, GUIDE, "LICENSE.txt")}
+                           ("jwcount.exe", RANGE_BAT, WHOLE_BAT, DRAW_BAT, GUIDE,
+                                            "LICENSE.txt")}
         self.assertEqual(want, set(self.zip.namelist()))
         self.assertIsNone(self.zip.testzip())
 
     def test_non_ascii_names_carry_the_utf8_flag(self):
         non_ascii = [i for i in self.zip.infolist() if not i.filename.isascii()]
-        self.assertEqual(3, len(non_ascii))
+        self.assertEqual(4, len(non_ascii))
         for info in self.zip.infolist():
             with self.subTest(name=info.filename):
                 # Local header: signature, version, flags, ..., name length at 26.
@@ -92,6 +94,10 @@ class ReleaseZip(unittest.TestCase):
             (RANGE_BAT, "@REM 要素数表示→EXCEL（範囲選択）",
              ["#h1", "#hc 要素数を数える範囲を選択して下さい", "#g1"]),
             (WHOLE_BAT, "@REM 要素数表示→EXCEL（図面全体）", ["#h4", "#g1"]),
+            # The range, then the table's corner: Jw_cad writes it as "hp1".
+            (DRAW_BAT, "@REM 要素数表示→図面に作図（範囲選択、表の左上を指示）",
+             ["#h1", "#hc 要素数を数える範囲を選択して下さい", "#g1",
+              "#1 作図する表の左上の位置を指示して下さい"]),
         ]
         for name, memo, selection in cases:
             with self.subTest(name=name):
@@ -111,7 +117,7 @@ class ReleaseZip(unittest.TestCase):
     def test_guide_and_licence(self):
         guide = "\n".join(lines_of(self.read(GUIDE), GUIDE, self))
         musts = [
-            VERSION, RANGE_BAT, WHOLE_BAT, "「その他」→「外部変形」", "Program Files",
+            VERSION, RANGE_BAT, WHOLE_BAT, DRAW_BAT, "図面に作図 (&D)", "「その他」→「外部変形」", "Program Files",
             "新規でEXCEL起動", "ファイル選択をしてEXCEL起動", "既に起動しているEXCELと接続",
             "現在PageをEXCELへ", "「未実行」", "hq", "jwcount.dat", "許可する",
             "MIT ライセンス", "LICENSE.txt",

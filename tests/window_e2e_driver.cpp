@@ -163,6 +163,12 @@ int Run(const std::vector<std::wstring>& a) {
         PostMessageW(c, BM_CLICK, 0, 0);
         return 0;
     }
+    if (cmd == L"visible" && a.size() == 2) {  // 1 or 0
+        HWND c = Control(arg(1));
+        if (!c) return 1;
+        Print(IsWindowVisible(c) ? L"1" : L"0");
+        return 0;
+    }
     if (cmd == L"close") return PostMessageW(MainWindow(), WM_SYSCOMMAND, SC_CLOSE, 0) ? 0 : 1;
     if (cmd == L"box" && a.size() == 2) {
         if (!WaitFor(arg(1), [] { return MessageBoxOver() != nullptr; })) return 1;

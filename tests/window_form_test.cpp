@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/PageCells.hpp"
 #include "app/Unit1.hpp"
 #include "tests/alloc_fail.hpp"
 #include "util/Platform.hpp"
@@ -517,6 +519,116 @@ TEST(WindowDesign, ControlsStartAsDesigned) {
     EXPECT_EQ(u"", memo[21]);
     EXPECT_EQ(19, std::count_if(memo.begin(), memo.end(),
                                 [](std::u16string_view l) { return l.starts_with(u'\u3000'); }));
+}
+
+// ---- ButtonDraw: the page on view drawn into the drawing ---------------------
+
+std::string DrawFixture(const char* name) {
+    const char* data = std::getenv("JW_TESTDATA");
+    return ReadBytes(fs::path(data != nullptr ? data : "tests/data") / "draw" / name);
+}
+
+TEST_F(WindowTest, ButtonDrawShownOnlyWithIndicatedPoint1) {
+    struct Case {
+        const char* name;
+        std::string bytes;  // empty: no temp file
+        bool shown;
+    } const cases[] = {
+        {"point 1", DrawFixture("paper.txt"), true},
+        {"no point", DrawFixture("nopoint.txt"), false},
+        {"point 2 only", "hq\r\nhp2 10 10\r\n0 0 1 1\r\n", false},
+        {"no temp file", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(dir / "JWC_TEMP.TXT");
+        if (!c.bytes.empty()) WriteBytes(dir / "JWC_TEMP.TXT", c.bytes);
+        form->FormShow();
+        EXPECT_EQ(c.shown, form->ButtonDraw.Visible);
+        EXPECT_EQ(u"図面に作図 (&D)", form->ButtonDraw.Caption);
+        form->FormClose();
+    }
+}
+
+// The reply left in JWC_TEMP.TXT, read back: the frame's top-left corner and
+// the texts in order.
+struct Reply {
+    double left = 0, top = 0;
+    std::vector<std::u16string> texts;
+};
+
+Reply ReadReply(const fs::path& file) {
+    Reply r;
+    TJGdata JG;
+    EXPECT_TRUE(JG.OpenTempFile(U16(file)));
+    r.left = 1e300;
+    r.top = -1e300;
+    for (int32_t i = 0; i < JG.EntLineN; ++i) {
+        const TJwwEntLine& l = JG.EntLine[i];
+        r.left = std::min({r.left, l.x1, l.x2});
+        r.top = std::max({r.top, l.y1, l.y2});
+    }
+    for (int32_t i = 0; i < JG.EntTextN; ++i) r.texts.push_back(JG.EntText[i].st);
+    return r;
+}
+
+std::vector<std::u16string> NonEmptyCells(int32_t page, const TForm1& form) {
+    std::vector<std::u16string> texts;
+    for (const auto& row : PageCells(page, form.View, *form.JG))
+        for (const auto& cell : row)
+            if (!cell.empty()) texts.push_back(cell);
+    return texts;
+}
+
+TEST_F(WindowTest, ButtonDrawWritesThePageOnViewAndLeavesAsOk) {
+    WriteBytes(dir / "JWC_TEMP.TXT", DrawFixture("plan.txt"));
+    form->FormShow();
+    form->Timer1Timer();
+    form->PageControl1.ActivePageIndex = 6;  // Page(7): block names
+    const std::vector<std::u16string> want = NonEmptyCells(6, *form);
+    form->ButtonDrawClick();
+    EXPECT_EQ(std::vector<std::u16string>{}, fake.errorBoxes);
+    EXPECT_FALSE(form->JG) << "the window has closed";
+    EXPECT_TRUE(fs::exists(Dat())) << "settings saved as OK saves them";
+    const Reply r = ReadReply(dir / "JWC_TEMP.TXT");
+    EXPECT_EQ(-1500.5, r.left);
+    EXPECT_EQ(-800, r.top);
+    EXPECT_EQ(want, r.texts);
+    EXPECT_EQ(u"ブロック名", r.texts.at(0));
+}
+
+TEST_F(WindowTest, ButtonDrawBeforeTheCountCountsFirst) {
+    WriteBytes(dir / "JWC_TEMP.TXT", DrawFixture("paper.txt"));
+    form->FormShow();
+    form->ButtonDrawClick();  // the timer has not fired yet
+    const Reply r = ReadReply(dir / "JWC_TEMP.TXT");
+    ASSERT_GE(r.texts.size(), 2u);
+    EXPECT_EQ(u"線", r.texts[0]);
+    EXPECT_EQ(u"1", r.texts[1]);
+    EXPECT_EQ(0, fake.timerArms.back());
+}
+
+TEST_F(WindowTest, ButtonDrawThatCannotSaveKeepsFileAndWindow) {
+    WriteBytes(dir / "JWC_TEMP.TXT", DrawFixture("plan.txt"));
+    form->FormShow();
+    form->Timer1Timer();
+    const std::vector<std::u16string> want = NonEmptyCells(0, *form);
+    // JWC_TEMP.TXT has become a folder with something in it: the reply
+    // cannot take its place.
+    fs::remove(dir / "JWC_TEMP.TXT");
+    fs::create_directories(dir / "JWC_TEMP.TXT" / "kept");
+    form->ButtonDrawClick();
+    ASSERT_EQ(1u, fake.errorBoxes.size());
+    EXPECT_EQ(std::u16string(kDrawNotSaved) + U16(dir / "JWC_TEMP.TXT"), fake.errorBoxes[0]);
+    EXPECT_TRUE(fs::is_directory(dir / "JWC_TEMP.TXT" / "kept"));
+    EXPECT_TRUE(form->JG) << "the window stays open";
+    EXPECT_FALSE(fs::exists(Dat()));
+    // Pressed again once the file can be written: one table, not two.
+    fs::remove_all(dir / "JWC_TEMP.TXT");
+    form->ButtonDrawClick();
+    EXPECT_EQ(1u, fake.errorBoxes.size());
+    EXPECT_EQ(want, ReadReply(dir / "JWC_TEMP.TXT").texts);
+    EXPECT_TRUE(fs::exists(Dat()));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the release zip: one folder jwcount-VERSION/ holding the exe, the two
+"""Writes the release zip: one folder jwcount-VERSION/ holding the exe, the three
 batch files that Jw_cad lists as external transformations, the Japanese guide
 and the licence.
 
@@ -28,9 +28,11 @@ import zipfile
 # Names in the zip folder; the texts with their sources in the package folder.
 RANGE_BAT = "要素数カウント（範囲選択）.bat"
 WHOLE_BAT = "要素数カウント（図面全体）.bat"
+DRAW_BAT = "要素数カウント（図面に作図）.bat"
 GUIDE = "使い方.txt"
 LICENSE = "LICENSE.txt"
-TEXTS = [(RANGE_BAT, "range.bat.in"), (WHOLE_BAT, "whole.bat.in"), (GUIDE, "guide.txt.in")]
+TEXTS = [(RANGE_BAT, "range.bat.in"), (WHOLE_BAT, "whole.bat.in"),
+         (DRAW_BAT, "draw.bat.in"), (GUIDE, "guide.txt.in")]
 
 # 1980-01-01 00:00, the earliest time a zip entry can carry.
 EARLIEST = 315532800

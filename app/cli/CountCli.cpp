@@ -1,11 +1,14 @@
 #include "app/cli/CountCli.hpp"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <functional>
 #include <new>
 #include <optional>
 #include <string_view>
 
+#include "app/DrawTable.hpp"
 #include "app/PageLayout.hpp"
 #include "app/cli/ReadFailure.hpp"
 #include "util/MyFunc.hpp"
@@ -17,18 +20,71 @@ namespace {
 
 constexpr std::string_view kUsage =
     "Usage: jwcount-cli [--page N] [--csv] FILE\n"
+    "       jwcount-cli --draw N X Y FILE OUT\n"
     "Reads FILE as the element counter reads JWC_TEMP.TXT, counts its entities\n"
     "and prints the cells that sending a page to Excel writes, from cell A1.\n"
     "  --page N  only page N (1 to 10); without it all ten pages in order\n"
     "  --csv     CSV (RFC 4180, UTF-8 with BOM, CR LF) instead of tab-separated\n"
     "            lines (UTF-8, LF)\n"
+    "  --draw N X Y FILE OUT\n"
+    "            write page N of FILE as a table of lines and texts whose\n"
+    "            top-left corner is the point (X, Y) into OUT, as the reply\n"
+    "            Jw_cad reads back from JWC_TEMP.TXT\n"
     "  --help    show this help\n";
 
 struct Options {
     int32_t page = 0;  // 1 .. kPageCount; 0 for all pages
     bool csv = false;
     std::u16string file;
+    // --draw: the table's corner and the file the reply goes to.
+    bool draw = false;
+    bool pageGiven = false;  // --page was given
+    double x = 0, y = 0;
+    std::u16string out;
 };
+
+// A page number: digits only, no sign, no leading zero, 1 .. kPageCount.
+std::optional<int32_t> ParsePage(std::u16string_view text) {
+    if (text.empty() || text.size() > 2 || text[0] < u'1' || text[0] > u'9') return std::nullopt;
+    int32_t page = 0;
+    for (const char16_t ch : text) {
+        if (ch < u'0' || ch > u'9') return std::nullopt;
+        page = page * 10 + (ch - u'0');
+    }
+    if (page > kPageCount) return std::nullopt;
+    return page;
+}
+
+// A coordinate: optional sign, digits with an optional "." and fraction (or
+// a fraction alone), optional exponent; finite.
+std::optional<double> ParseCoordinate(std::u16string_view text) {
+    size_t i = 0;
+    const auto digits = [&] {
+        const size_t from = i;
+        while (i < text.size() && text[i] >= u'0' && text[i] <= u'9') ++i;
+        return i - from;
+    };
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) ++i;
+    size_t mantissa = digits();
+    if (i < text.size() && text[i] == u'.') {
+        ++i;
+        mantissa += digits();
+    }
+    if (mantissa == 0) return std::nullopt;
+    if (i < text.size() && (text[i] == u'e' || text[i] == u'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) ++i;
+        if (digits() == 0) return std::nullopt;
+    }
+    if (i != text.size()) return std::nullopt;
+    // ASCII only from here; from_chars takes no "+" and reads no locale.
+    std::string ascii(text.begin() + (text[0] == u'+' ? 1 : 0), text.end());
+    double v = 0;
+    const auto [end, ec] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), v);
+    if (ec != std::errc() || end != ascii.data() + ascii.size() || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
 
 // Parses the arguments; nullopt on any misuse.
 std::optional<Options> ParseArgs(const std::vector<std::u16string>& args, bool& help) {
@@ -48,6 +104,21 @@ std::optional<Options> ParseArgs(const std::vector<std::u16string>& args, bool& 
             } else if (a == u"--csv") {
                 o.csv = true;
                 continue;
+            } else if (a == u"--draw") {
+                if (o.draw || haveFile || args.size() - i < 6) return std::nullopt;
+                const auto page = ParsePage(args[i + 1]);
+                const auto x = ParseCoordinate(args[i + 2]);
+                const auto y = ParseCoordinate(args[i + 3]);
+                if (!page || !x || !y || args[i + 5].empty()) return std::nullopt;
+                o.draw = true;
+                o.page = *page;
+                o.x = *x;
+                o.y = *y;
+                o.file = args[i + 4];
+                o.out = args[i + 5];
+                haveFile = true;
+                i += 5;
+                continue;
             } else if (a == u"--page") {
                 if (i + 1 >= args.size()) return std::nullopt;
                 pageText = args[++i];
@@ -56,18 +127,10 @@ std::optional<Options> ParseArgs(const std::vector<std::u16string>& args, bool& 
             } else {
                 return std::nullopt;
             }
-            // Digits only, no sign, no leading zero.
-            if (pageText.empty() || pageText.size() > 2 || pageText[0] < u'1' ||
-                pageText[0] > u'9') {
-                return std::nullopt;
-            }
-            int32_t page = 0;
-            for (const char16_t ch : pageText) {
-                if (ch < u'0' || ch > u'9') return std::nullopt;
-                page = page * 10 + (ch - u'0');
-            }
-            if (page > kPageCount) return std::nullopt;
-            o.page = page;
+            const auto page = ParsePage(pageText);
+            if (!page || o.draw) return std::nullopt;
+            o.page = *page;
+            o.pageGiven = true;
             continue;
         }
         if (haveFile) return std::nullopt;
@@ -75,6 +138,8 @@ std::optional<Options> ParseArgs(const std::vector<std::u16string>& args, bool& 
         haveFile = true;
     }
     if (!haveFile || o.file.empty()) return std::nullopt;
+    // --draw writes its one page as a drawing: no other page, no CSV.
+    if (o.draw && (o.csv || o.pageGiven)) return std::nullopt;
     return o;
 }
 
@@ -116,25 +181,6 @@ void AppendBlock(std::string& out, const std::vector<std::vector<std::u16string>
     }
 }
 
-}  // namespace
-
-std::vector<std::vector<std::u16string>> PageCells(int32_t page, const TCountView& view,
-                                                   const TJGdata& JG) {
-    std::vector<std::vector<std::u16string>> rows;
-    const auto layout = LayoutPage(page, 1, 1, view, JG.LayName, JG.LGrpName);
-    if (!layout || !layout->HasPage) return rows;
-    const size_t width = static_cast<size_t>(PageWidth(page, view));
-    int32_t last = 0;
-    for (const TCellWrite& w : layout->Writes) last = std::max(last, w.Row);
-    rows.assign(static_cast<size_t>(last), std::vector<std::u16string>(width));
-    for (const TCellWrite& w : layout->Writes) {
-        rows[static_cast<size_t>(w.Row - 1)][static_cast<size_t>(w.Col - 1)] = w.Text;
-    }
-    return rows;
-}
-
-namespace {
-
 std::function<void()> g_afterBlock;  // ReadSeam
 
 // Reads the file, counts it and writes the pages into `out`.
@@ -163,6 +209,22 @@ int CountAndWrite(const Options& options, std::string& out, std::string& err,
     view.TakeOffPages = options.page == 0 ||
                         kPages[static_cast<size_t>(options.page - 1)].Grid >= kFirstTakeOffGrid;
     CountElements(JG, view, &counted);
+
+    if (options.draw) {
+        switch (DrawPageTable(JG, options.page - 1, view, options.x, options.y, options.out)) {
+            case TDrawResult::Drawn:
+                break;
+            case TDrawResult::NoRows:
+                err =
+                    "jwcount-cli: page " + std::to_string(options.page) + " has no rows to draw\n";
+                return 1;
+            case TDrawResult::NotSaved:
+                err = "jwcount-cli: cannot write " + platform::FileNameEncode(options.out) + "\n";
+                return 1;
+        }
+        if (keep != nullptr) *keep = std::move(data);
+        return 0;
+    }
 
     if (options.csv) out += "\xEF\xBB\xBF";
     const int32_t first = options.page == 0 ? 1 : options.page;

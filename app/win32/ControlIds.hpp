@@ -18,8 +18,9 @@ inline constexpr wchar_t kGridClass[] = L"JwCountStringGrid";
 enum ControlId : int {
     // Bottom panel.
     kPanel2 = 100,
-    kButton1 = 101,  // OK: leaves and saves the settings
-    kButton2 = 102,  // hidden cancel button
+    kButton1 = 101,     // OK: leaves and saves the settings
+    kButton2 = 102,     // hidden cancel button
+    kButtonDraw = 103,  // draws the page on view; shown with an indicated point 1
     // Middle panel.
     kPanel1 = 110,
     kGroupBox1 = 111,

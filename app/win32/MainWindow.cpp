@@ -322,6 +322,8 @@ void MainWindow::CreateControls() {
     Child(panel2_, L"BUTTON", f.Button1.Caption, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON,
           kButton1, 4, 4, 85, 35);
     Child(panel2_, L"BUTTON", f.Button2.Caption, BS_PUSHBUTTON, kButton2, 100, 4, 130, 35);
+    Child(panel2_, L"BUTTON", f.ButtonDraw.Caption, WS_TABSTOP | BS_PUSHBUTTON, kButtonDraw, 96, 4,
+          130, 35);
 
     // Middle panel: the ways to reach Excel and the status line. The group
     // box's contents are its siblings, placed at the box's offset (8, 4).
@@ -468,6 +470,7 @@ void MainWindow::SyncControls() {
         EnableWindow(r, radios[i]->Enabled);
     }
     ShowWindow(GetDlgItem(panel2_, kButton2), f.Button2.Visible ? SW_SHOWNA : SW_HIDE);
+    ShowWindow(GetDlgItem(panel2_, kButtonDraw), f.ButtonDraw.Visible ? SW_SHOWNA : SW_HIDE);
     bool titleChanged = false;
     for (int p = 0; p < kPageCount; ++p) {
         const int i = kPages[static_cast<size_t>(p)].Grid;
@@ -517,6 +520,9 @@ void MainWindow::OnCommand(int id, int code) {
             return;
         case kButton2:
             Run([&] { f.Button2Click(); });
+            return;
+        case kButtonDraw:
+            Run([&] { f.ButtonDrawClick(); });
             return;
         case kRadioButton1:
         case kRadioButton2:
