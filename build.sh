@@ -69,6 +69,62 @@ install_windows() {
   need_locale
 }
 
+# libxlsxwriter, built as a static library for the self-contained programs
+# (the Windows build, and the optimised Linux jwcount-cli): Debian's source
+# package, fetched through an apt folder of this build's own (the system's
+# apt settings stay as they are) and built with the given toolchain into
+# build/deps/xlsxwriter-NAME, once. Nothing of its source is kept in the
+# repository.
+XLSX_DEPS=$ROOT/build/deps
+fetch_xlsxwriter_source() {
+  local src=$XLSX_DEPS/src/libxlsxwriter
+  [ -f "$src/CMakeLists.txt" ] && return
+  need_pkgs dpkg-dev
+  local apt=$XLSX_DEPS/apt
+  mkdir -p "$apt/lists/partial" "$apt/parts" "$apt/cache/archives/partial" "$XLSX_DEPS/src"
+  cat >"$apt/parts/debian-src.sources" <<'SRC'
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+SRC
+  local opts=(-o Dir::Etc::SourceList=/dev/null -o "Dir::Etc::SourceParts=$apt/parts"
+    -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache" -o Debug::NoLocking=1
+    -o APT::Sandbox::User=root)
+  log "fetching Debian's source package of libxlsxwriter"
+  apt-get -q "${opts[@]}" update >/dev/null
+  rm -rf "$apt/dl" && mkdir -p "$apt/dl"
+  (cd "$apt/dl" && apt-get -q "${opts[@]}" source --download-only libxlsxwriter >/dev/null)
+  rm -rf "$src"
+  dpkg-source -x "$apt"/dl/libxlsxwriter_*.dsc "$src" >/dev/null
+}
+build_xlsxwriter() {  # NAME [cmake options...]
+  local name=$1; shift
+  local prefix=$XLSX_DEPS/xlsxwriter-$name
+  [ -f "$prefix/lib/libxlsxwriter.a" ] && return
+  fetch_xlsxwriter_source
+  log "building libxlsxwriter ($name, static)"
+  local bdir=$XLSX_DEPS/build-xlsxwriter-$name
+  rm -rf "$bdir"
+  cmake -S "$XLSX_DEPS/src/libxlsxwriter" -B "$bdir" -DCMAKE_BUILD_TYPE=Release \
+    -DBUILD_SHARED_LIBS=OFF -DBUILD_TESTS=OFF -DBUILD_EXAMPLES=OFF \
+    -DCMAKE_POSITION_INDEPENDENT_CODE=ON "-DCMAKE_INSTALL_PREFIX=$prefix" "$@" >/dev/null
+  cmake --build "$bdir" -j "$JOBS" >/dev/null
+  cmake --install "$bdir" >/dev/null
+  rm -rf "$bdir"
+}
+xlsxwriter_mingw() {
+  need_pkgs cmake make g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
+  build_xlsxwriter mingw "-DCMAKE_TOOLCHAIN_FILE=$ROOT/cmake/mingw-w64.cmake" \
+    -DZLIB_INCLUDE_DIR=/usr/x86_64-w64-mingw32/include \
+    -DZLIB_LIBRARY=/usr/x86_64-w64-mingw32/lib/libz.a
+}
+xlsxwriter_linux() {
+  need_pkgs cmake make g++ zlib1g-dev
+  build_xlsxwriter linux
+}
+
 configure_build() {  # preset [targets...]
   local preset=$1; shift
   cmake --preset "$preset" >/dev/null

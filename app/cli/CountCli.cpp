@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "app/PageLayout.hpp"
+#include "app/Workbook.hpp"
 #include "app/cli/ReadFailure.hpp"
 #include "util/MyFunc.hpp"
 #include "util/Platform.hpp"
@@ -17,16 +18,21 @@ namespace {
 
 constexpr std::string_view kUsage =
     "Usage: jwcount-cli [--page N] [--csv] FILE\n"
+    "       jwcount-cli --xlsx OUT FILE\n"
     "Reads FILE as the element counter reads JWC_TEMP.TXT, counts its entities\n"
     "and prints the cells that sending a page to Excel writes, from cell A1.\n"
     "  --page N  only page N (1 to 10); without it all ten pages in order\n"
     "  --csv     CSV (RFC 4180, UTF-8 with BOM, CR LF) instead of tab-separated\n"
     "            lines (UTF-8, LF)\n"
+    "  --xlsx OUT  write all ten pages as the workbook OUT (.xlsx, a sheet per\n"
+    "            page, every cell text) instead of printing them\n"
     "  --help    show this help\n";
 
 struct Options {
     int32_t page = 0;  // 1 .. kPageCount; 0 for all pages
     bool csv = false;
+    bool xlsx = false;
+    std::u16string xlsxFile;  // with xlsx
     std::u16string file;
 };
 
@@ -47,6 +53,17 @@ std::optional<Options> ParseArgs(const std::vector<std::u16string>& args, bool& 
                 return o;
             } else if (a == u"--csv") {
                 o.csv = true;
+                continue;
+            } else if (a == u"--xlsx" || a.starts_with(u"--xlsx=")) {
+                if (o.xlsx) return std::nullopt;
+                if (a == u"--xlsx") {
+                    if (i + 1 >= args.size()) return std::nullopt;
+                    o.xlsxFile = args[++i];
+                } else {
+                    o.xlsxFile = a.substr(7);
+                }
+                if (o.xlsxFile.empty()) return std::nullopt;
+                o.xlsx = true;
                 continue;
             } else if (a == u"--page") {
                 if (i + 1 >= args.size()) return std::nullopt;
@@ -75,6 +92,8 @@ std::optional<Options> ParseArgs(const std::vector<std::u16string>& args, bool& 
         haveFile = true;
     }
     if (!haveFile || o.file.empty()) return std::nullopt;
+    // The workbook holds every page, as texts: neither option goes with it.
+    if (o.xlsx && (o.page != 0 || o.csv)) return std::nullopt;
     return o;
 }
 
@@ -116,25 +135,6 @@ void AppendBlock(std::string& out, const std::vector<std::vector<std::u16string>
     }
 }
 
-}  // namespace
-
-std::vector<std::vector<std::u16string>> PageCells(int32_t page, const TCountView& view,
-                                                   const TJGdata& JG) {
-    std::vector<std::vector<std::u16string>> rows;
-    const auto layout = LayoutPage(page, 1, 1, view, JG.LayName, JG.LGrpName);
-    if (!layout || !layout->HasPage) return rows;
-    const size_t width = static_cast<size_t>(PageWidth(page, view));
-    int32_t last = 0;
-    for (const TCellWrite& w : layout->Writes) last = std::max(last, w.Row);
-    rows.assign(static_cast<size_t>(last), std::vector<std::u16string>(width));
-    for (const TCellWrite& w : layout->Writes) {
-        rows[static_cast<size_t>(w.Row - 1)][static_cast<size_t>(w.Col - 1)] = w.Text;
-    }
-    return rows;
-}
-
-namespace {
-
 std::function<void()> g_afterBlock;  // ReadSeam
 
 // Reads the file, counts it and writes the pages into `out`.
@@ -164,6 +164,17 @@ int CountAndWrite(const Options& options, std::string& out, std::string& err,
                         kPages[static_cast<size_t>(options.page - 1)].Grid >= kFirstTakeOffGrid;
     CountElements(JG, view, &counted);
 
+    if (options.xlsx) {
+        const std::u16string reason =
+            SaveWorkbookReplacing(options.xlsxFile, CountWorkbook(view, JG, WorkbookNow()));
+        if (!reason.empty()) {
+            err = "jwcount-cli: cannot write " + platform::FileNameEncode(options.xlsxFile) + ": " +
+                  platform::Utf8Encode(reason) + "\n";
+            return 1;
+        }
+        if (keep != nullptr) *keep = std::move(data);
+        return 0;
+    }
     if (options.csv) out += "\xEF\xBB\xBF";
     const int32_t first = options.page == 0 ? 1 : options.page;
     const int32_t last = options.page == 0 ? kPageCount : options.page;

@@ -9,15 +9,13 @@
 #include <vector>
 
 #include "app/Count.hpp"
+#include "app/PageCells.hpp"
 #include "hostdata/JwwGaibu.hpp"
 
 namespace jw::app::cli {
 
-// The cells of page `page` (0-based) laid out from A1: one row per sheet row
-// from row 1 to the last row written, each exactly as wide as the page; a
-// cell that is not written is empty. Empty for a page outside 0 .. 5.
-std::vector<std::vector<std::u16string>> PageCells(int32_t page, const TCountView& view,
-                                                   const TJGdata& JG);
+// The cells of a page from A1 (app/PageCells.hpp).
+using jw::app::PageCells;
 
 // The store and the counts of one run.
 struct TRunData {
@@ -29,7 +27,9 @@ struct TRunData {
 // goes to `out` (bytes for stdout) and `err` (bytes for stderr); the result is
 // the exit status: 0 on success, 2 on a usage error or an unreadable file,
 // in which case `out` stays empty; an unreadable file is named with the
-// reason ("jwcount-cli: cannot read FILE: REASON", see ReadFailureReason).
+// reason ("jwcount-cli: cannot read FILE: REASON", see ReadFailureReason);
+// 1 when the workbook of --xlsx OUT cannot be written ("jwcount-cli: cannot
+// write OUT: REASON"), a file already at OUT left as it was.
 // When `keep` is given, the run's store and counts are handed to it instead
 // of being freed: a process that ends right after the run leaves them to the
 // system, which takes the pages back in one sweep, faster than freeing the
