@@ -169,6 +169,7 @@ TForm1::TForm1(IFormPlatform& platform)
     Button1.Caption = u"ＯＫ (&Y)";
     Button2.Caption = u"キャンセル (&N)";
     Button2.Visible = false;
+    Button4.Caption = u"ファイルに保存 (&S)";
     GroupBox1.Caption = u"いずれかを選択し実行して下さい";
     RadioButton1.Caption = u"新規でEXCEL起動";
     RadioButton1.Checked = true;
@@ -299,6 +300,7 @@ void TForm1::OpenDatFile() {
     SelectRadio(RadioButton1);
     LabelFName.Caption = kFileNameCaption;
     CheckBox1.Checked = false;
+    SaveDir.clear();
     laterDatLines_.clear();
 
     if (!FileThere(DatFile)) return;
@@ -321,6 +323,8 @@ void TForm1::OpenDatFile() {
             LabelFName.Caption = lines[i];
         } else if (i == 8) {
             CheckBox1.Checked = TextToBool(lines[i]);
+        } else if (i == 9) {
+            SaveDir = lines[i];
         } else {
             // Not read here, but not lost at the next save either.
             laterDatLines_.push_back(lines[i]);
@@ -337,6 +341,7 @@ bool TForm1::SaveDatFile() {
         lines.push_back(BoolToText(b->Checked));
     lines.push_back(LabelFName.Caption);
     lines.push_back(BoolToText(CheckBox1.Checked));
+    lines.push_back(SaveDir);
     lines.insert(lines.end(), laterDatLines_.begin(), laterDatLines_.end());
     return SaveTextLines(DatFile, lines, TextEncoding::Utf8);
 }
