@@ -26,10 +26,10 @@ class IWorkbookPlatform {
     // existing file is chosen. True and dialog.FileName set to the chosen
     // full path when the user confirms; false, dialog unchanged, on cancel.
     virtual bool ExecuteSaveDialog(TSaveDialog& dialog) = 0;
-    // WriteWorkbook, ReplaceWorkbookFile (app/Workbook.hpp): empty on
+    // WriteWorkbook and ReplaceWorkbookFile (app/Workbook.hpp): empty on
     // success, else the reason.
     virtual std::u16string WriteWorkbookFile(const std::u16string& path, const TWorkbook& book) = 0;
-    virtual std::u16string ReplaceFile(const std::u16string& from, const std::u16string& to) = 0;
+    virtual std::u16string MoveIntoPlace(const std::u16string& from, const std::u16string& to) = 0;
     // Removes a file; nothing when there is none.
     virtual void RemoveFile(const std::u16string& path) = 0;
 };
@@ -39,7 +39,7 @@ class IWorkbookPlatform {
 class TWorkbookFiles : public IWorkbookPlatform {
   public:
     std::u16string WriteWorkbookFile(const std::u16string& path, const TWorkbook& book) override;
-    std::u16string ReplaceFile(const std::u16string& from, const std::u16string& to) override;
+    std::u16string MoveIntoPlace(const std::u16string& from, const std::u16string& to) override;
     void RemoveFile(const std::u16string& path) override;
 };
 

@@ -14,7 +14,7 @@ std::u16string TWorkbookFiles::WriteWorkbookFile(const std::u16string& path,
     return WriteWorkbook(path, book);
 }
 
-std::u16string TWorkbookFiles::ReplaceFile(const std::u16string& from, const std::u16string& to) {
+std::u16string TWorkbookFiles::MoveIntoPlace(const std::u16string& from, const std::u16string& to) {
     return ReplaceWorkbookFile(from, to);
 }
 
@@ -48,7 +48,7 @@ void TForm1::Button4Click() {
     // complete: a failed save leaves a file already there as it was.
     const std::u16string temp = WorkbookTempFile(target);
     std::u16string reason = files.WriteWorkbookFile(temp, book);
-    if (reason.empty()) reason = files.ReplaceFile(temp, target);
+    if (reason.empty()) reason = files.MoveIntoPlace(temp, target);
     if (!reason.empty()) {
         files.RemoveFile(temp);
         ShowStatus(u"");

@@ -68,7 +68,7 @@ class FakeFiles : public IWorkbookPlatform {
         title = book.Title;
         return writeFails;
     }
-    std::u16string ReplaceFile(const std::u16string& from, const std::u16string& to) override {
+    std::u16string MoveIntoPlace(const std::u16string& from, const std::u16string& to) override {
         log.push_back(u"replace " + from + u" " + to);
         return replaceFails;
     }
@@ -139,7 +139,7 @@ TEST_F(SaveTest, DialogStartsAtLastFolderElseDrawingsElseProgramsAndCancelWrites
         std::u16string saved;  // SaveDir from the settings file
         std::u16string folder, file;
     };
-    const std::u16string exeDir = U16(dir) + u"/";
+    const std::u16string exeDir = U16(dir / "");
     const Case cases[] = {
         {"drawing's folder", true, u"", u"C:\\jww\\", u"テスト_要素数.xlsx"},
         {"last folder", true, u"D:\\出力\\", u"D:\\出力\\", u"テスト_要素数.xlsx"},

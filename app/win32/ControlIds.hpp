@@ -20,6 +20,7 @@ enum ControlId : int {
     kPanel2 = 100,
     kButton1 = 101,  // OK: leaves and saves the settings
     kButton2 = 102,  // hidden cancel button
+    kButton4 = 103,  // ファイルに保存: the pages as an .xlsx workbook
     // Middle panel.
     kPanel1 = 110,
     kGroupBox1 = 111,
