@@ -5,12 +5,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <ctime>
+#include <future>
 #include <memory>
 
 #include "app/CountTables.hpp"
-#include "app/PageCells.hpp"
 #include "util/MyFunc.hpp"
 #include "util/Platform.hpp"
 
@@ -190,6 +191,78 @@ struct WorkbookCloser {
     }
 };
 
+// A sheet ready for the library: each cell's text in UTF-8, ended by a NUL,
+// in one buffer; the cells in row order, one per cell, none empty.
+struct TPreparedCell {
+    uint32_t Row;  // 0-based, as the library counts
+    uint32_t Offset;
+    uint16_t Col;
+};
+struct TPreparedSheet {
+    std::string Texts;
+    std::vector<TPreparedCell> Cells;
+    std::vector<double> Widths;  // per column, 0 for one without text
+    bool TooManyRows = false;    // beyond the rows a sheet has: nothing else made
+};
+
+TPreparedSheet PrepareSheet(const TSheetWrites& writes) {
+    // The library writes each row out once the next begins, so the cells go
+    // to it in row order; the pages are laid out column by column. A
+    // counting sort by row keeps the order of the writes within a row.
+    TPreparedSheet sheet;
+    int32_t rows = 0;
+    for (const TCellWrite& w : writes) rows = std::max(rows, w.Row);
+    if (rows > static_cast<int32_t>(LXW_ROW_MAX)) {
+        sheet.TooManyRows = true;
+        return sheet;
+    }
+    std::vector<uint32_t> start(static_cast<size_t>(rows) + 2, 0);
+    size_t bytes = 0;
+    for (const TCellWrite& w : writes) {
+        if (w.Row < 1 || w.Col < 1 || w.Col > static_cast<int32_t>(LXW_COL_MAX)) continue;
+        ++start[static_cast<size_t>(w.Row) + 1];
+        bytes += w.Text.size() * 3 + 1;
+    }
+    for (size_t r = 1; r < start.size(); ++r) start[r] += start[r - 1];
+    std::vector<uint32_t> order(start.back());
+    {
+        std::vector<uint32_t> at(start.begin(), start.end() - 1);
+        for (size_t i = 0; i < writes.size(); ++i) {
+            const TCellWrite& w = writes[i];
+            if (w.Row < 1 || w.Col < 1 || w.Col > static_cast<int32_t>(LXW_COL_MAX)) continue;
+            order[at[static_cast<size_t>(w.Row)]++] = static_cast<uint32_t>(i);
+        }
+    }
+    auto col = [&](uint32_t i) { return writes[i].Col; };
+
+    sheet.Texts.reserve(bytes);
+    sheet.Cells.reserve(order.size());
+    for (size_t r = 1; r <= static_cast<size_t>(rows); ++r) {
+        // Within the row by column, still stable: a row holds a few dozen cells.
+        const auto first = order.begin() + start[r], last = order.begin() + start[r + 1];
+        for (auto i = first + (first != last); i < last; ++i) {
+            const uint32_t v = *i;
+            auto j = i;
+            for (; j > first && col(*(j - 1)) > col(v); --j) *j = *(j - 1);
+            *j = v;
+        }
+        for (auto i = first; i < last; ++i) {
+            if (i + 1 < last && col(*(i + 1)) == col(*i)) continue;  // written again later
+            const TCellWrite& w = writes[*i];
+            if (w.Text.empty()) continue;
+            const size_t c = static_cast<size_t>(w.Col - 1);
+            sheet.Cells.push_back({static_cast<uint32_t>(r - 1),
+                                   static_cast<uint32_t>(sheet.Texts.size()),
+                                   static_cast<uint16_t>(c)});
+            sheet.Texts += platform::Utf8Encode(w.Text);
+            sheet.Texts.push_back('\0');
+            if (sheet.Widths.size() <= c) sheet.Widths.resize(c + 1, 0);
+            sheet.Widths[c] = std::max(sheet.Widths[c], TextWidth(w.Text));
+        }
+    }
+    return sheet;
+}
+
 std::u16string LibraryFailure(lxw_error error) {
     std::u16string reason = LastErrorText();
     if (reason.empty()) reason = platform::Utf8Decode(lxw_strerror(error));
@@ -222,8 +295,10 @@ TWorkbook CountWorkbook(const TCountView& view, const TJGdata& JG, int64_t creat
         const std::u16string_view title = p == 0 ? kSummarySheet : kPages[p].Title;
         book.SheetNames.push_back(SheetNameFor(title, book.SheetNames));
     }
-    book.SheetCells = [&view, &JG](size_t sheet) {
-        return PageCells(static_cast<int32_t>(sheet), view, JG);
+    book.SheetWrites = [&view, &JG](size_t sheet) {
+        std::optional<TPageLayout> layout =
+            LayoutPage(static_cast<int32_t>(sheet), 1, 1, view, JG.LayName, JG.LGrpName);
+        return layout && layout->HasPage ? std::move(layout->Writes) : TSheetWrites();
     };
     book.Title = JG.ZumenFile;
     book.Created = created;
@@ -243,7 +318,7 @@ std::u16string WriteWorkbook(const std::u16string& path, const TWorkbook& book) 
     }
     std::string tmpdir = TempFolder();
     lxw_workbook_options options{};
-    options.constant_memory = LXW_FALSE;
+    options.constant_memory = LXW_TRUE;
     options.tmpdir = tmpdir.empty() ? nullptr : tmpdir.data();
     options.use_zip64 = LXW_FALSE;
     std::unique_ptr<lxw_workbook, WorkbookCloser> wb(workbook_new_opt(file.c_str(), &options));
@@ -258,30 +333,50 @@ std::u16string WriteWorkbook(const std::u16string& path, const TWorkbook& book) 
     props.created = static_cast<time_t>(book.Created);
     workbook_set_properties(wb.get(), &props);
 
-    for (size_t s = 0; s < book.SheetNames.size(); ++s) {
-        const std::string name = platform::Utf8Encode(book.SheetNames[s]);
-        lxw_worksheet* ws = workbook_add_worksheet(wb.get(), name.c_str());
-        if (ws == nullptr) return u"シート名を使えません：" + book.SheetNames[s];
-        const TSheetCells cells = book.SheetCells ? book.SheetCells(s) : TSheetCells();
-        std::vector<double> widths;
-        for (size_t r = 0; r < cells.size(); ++r) {
-            const auto& row = cells[r];
-            if (widths.size() < row.size()) widths.resize(row.size(), 0);
-            for (size_t c = 0; c < row.size(); ++c) {
-                if (row[c].empty()) continue;
-                const std::string v = platform::Utf8Encode(row[c]);
-                const lxw_error e = worksheet_write_string(
-                    ws, static_cast<lxw_row_t>(r), static_cast<lxw_col_t>(c), v.c_str(), text);
-                if (e != LXW_NO_ERROR) return platform::Utf8Decode(lxw_strerror(e));
-                widths[c] = std::max(widths[c], TextWidth(row[c]));
-            }
+    // Every sheet's cells are made at once, each on a thread of its own, and
+    // the library takes a sheet as soon as its cells are ready (the sheets
+    // keep their order in the workbook, and each has its own rows): the small
+    // pages are written while a large one is still being laid out.
+    const size_t sheets = book.SheetNames.size();
+    std::vector<lxw_worksheet*> ws(sheets, nullptr);
+    for (size_t s = 0; s < sheets; ++s) {
+        ws[s] = workbook_add_worksheet(wb.get(), platform::Utf8Encode(book.SheetNames[s]).c_str());
+        if (ws[s] == nullptr) return u"シート名を使えません：" + book.SheetNames[s];
+    }
+    auto prepare = [&book](size_t s) {
+        return PrepareSheet(book.SheetWrites ? book.SheetWrites(s) : TSheetWrites());
+    };
+    std::vector<std::future<TPreparedSheet>> pending;
+    for (size_t s = 0; s < sheets; ++s)
+        pending.push_back(std::async(std::launch::async, prepare, s));
+    std::vector<bool> written(sheets, false);
+    for (size_t left = sheets; left > 0; --left) {
+        // The first sheet that is ready, else the first not written yet.
+        size_t pick = sheets;
+        for (size_t s = 0; s < sheets && pick == sheets; ++s) {
+            if (!written[s] &&
+                pending[s].wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+                pick = s;
         }
-        for (size_t c = 0; c < widths.size(); ++c) {
-            if (widths[c] == 0) continue;
-            worksheet_set_column(ws, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c),
-                                 std::min(widths[c] + 2.0, 80.0), nullptr);
+        for (size_t s = 0; s < sheets && pick == sheets; ++s) {
+            if (!written[s]) pick = s;
         }
-        if (!cells.empty()) worksheet_freeze_panes(ws, 1, 0);
+        written[pick] = true;
+        const TPreparedSheet sheet = pending[pick].get();
+        if (sheet.TooManyRows)
+            return u"シート「" + book.SheetNames[pick] +
+                   u"」の行がExcelの上限の1,048,576行を超えます";
+        for (size_t c = 0; c < sheet.Widths.size(); ++c) {
+            if (sheet.Widths[c] == 0) continue;
+            worksheet_set_column(ws[pick], static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c),
+                                 std::min(sheet.Widths[c] + 2.0, 80.0), nullptr);
+        }
+        if (!sheet.Cells.empty()) worksheet_freeze_panes(ws[pick], 1, 0);
+        for (const TPreparedCell& cell : sheet.Cells) {
+            const lxw_error e = worksheet_write_string(ws[pick], cell.Row, cell.Col,
+                                                       sheet.Texts.c_str() + cell.Offset, text);
+            if (e != LXW_NO_ERROR) return platform::Utf8Decode(lxw_strerror(e));
+        }
     }
     ClearLastError();
     const lxw_error closed = workbook_close(wb.release());
@@ -299,6 +394,13 @@ std::u16string WorkbookTempFile(const std::u16string& path) {
 
 std::u16string ReplaceWorkbookFile(const std::u16string& from, const std::u16string& to) {
     ClearLastError();
+#ifdef _WIN32
+    // Windows refuses to replace a read-only file; said here in its words
+    // whatever the file system does (Wine run by root replaces it).
+    const DWORD attributes = GetFileAttributesW(Wide(to).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
+        return SystemText(ERROR_ACCESS_DENIED);
+#endif
     if (platform::ReplaceFile(from, to)) return {};
     std::u16string reason = LastErrorText();
     return reason.empty() ? u"ファイルを置き換えられません" : reason;

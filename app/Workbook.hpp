@@ -10,17 +10,23 @@
 #include <vector>
 
 #include "app/Count.hpp"
+#include "app/PageLayout.hpp"
 #include "hostdata/JwwGaibu.hpp"
 
 namespace jw::app {
 
-using TSheetCells = std::vector<std::vector<std::u16string>>;
+// A sheet's cells as the writes that make them, from A1 (row and column
+// 1-based), in any order; of two writes to one cell the later wins, and a
+// cell whose last text is empty is not written.
+using TSheetWrites = std::vector<TCellWrite>;
 
 struct TWorkbook {
-    // The sheets in order, by name; SheetCells(i) gives sheet i's cells from
-    // A1 when it is written, so that only one page's texts are made at a time.
+    // The sheets in order, by name; SheetWrites(i) gives sheet i's cells when
+    // it is about to be written, so that only a page or two are held at a
+    // time. It is called on a thread of the writer's own, one sheet ahead of
+    // the one being written, and must only read what it shares.
     std::vector<std::u16string> SheetNames;
-    std::function<TSheetCells(size_t)> SheetCells;
+    std::function<TSheetWrites(size_t)> SheetWrites;
     // The document properties: the drawing's file (the file= line) as the
     // title, and the time it was made (seconds since 1970, UTC).
     std::u16string Title;
@@ -38,7 +44,8 @@ inline constexpr size_t kSheetNameMax = 31;
 std::u16string SheetNameFor(std::u16string_view title, const std::vector<std::u16string>& taken);
 
 // The workbook of the counted drawing: the ten pages of kPages, named after
-// their titles (page 1 要素数), their cells from PageCells.
+// their titles (page 1 要素数), their cells the writes of the page laid out at A1
+// (LayoutPage), so the cells PageCells gives.
 TWorkbook CountWorkbook(const TCountView& view, const TJGdata& JG, int64_t created);
 
 // Writes the workbook to `path`, creating or truncating it. Empty on success,

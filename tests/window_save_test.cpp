@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/PageCells.hpp"
+#include "app/PageLayout.hpp"
 #include "app/SaveWorkbook.hpp"
 #include "app/Unit1.hpp"
 #include "util/Platform.hpp"
@@ -51,7 +52,7 @@ class FakeFiles : public IWorkbookPlatform {
     std::u16string writeFails, replaceFails;
     std::vector<std::u16string> log;
     std::vector<std::u16string> sheetNames;
-    std::vector<TSheetCells> sheets;
+    std::vector<TSheetWrites> sheets;
     std::u16string title;
 
     bool ExecuteSaveDialog(TSaveDialog& dialog) override {
@@ -64,7 +65,7 @@ class FakeFiles : public IWorkbookPlatform {
         log.push_back(u"write " + path);
         sheetNames = book.SheetNames;
         sheets.clear();
-        for (size_t i = 0; i < book.SheetNames.size(); ++i) sheets.push_back(book.SheetCells(i));
+        for (size_t i = 0; i < book.SheetNames.size(); ++i) sheets.push_back(book.SheetWrites(i));
         title = book.Title;
         return writeFails;
     }
@@ -88,6 +89,17 @@ std::u16string U16(const fs::path& p) {
     const std::u8string s = p.u8string();
     return platform::Utf8Decode(
         std::string_view(reinterpret_cast<const char*>(s.data()), s.size()));
+}
+
+// A sheet's writes as the table of texts they leave, `width` columns wide.
+std::vector<std::vector<std::u16string>> Table(const TSheetWrites& writes, int32_t width) {
+    int32_t rows = 0;
+    for (const TCellWrite& w : writes) rows = std::max(rows, w.Row);
+    std::vector<std::vector<std::u16string>> table(
+        static_cast<size_t>(rows), std::vector<std::u16string>(static_cast<size_t>(width)));
+    for (const TCellWrite& w : writes)
+        table[static_cast<size_t>(w.Row - 1)][static_cast<size_t>(w.Col - 1)] = w.Text;
+    return table;
 }
 
 fs::path DataFile(const char* name) {
@@ -188,7 +200,8 @@ TEST_F(SaveTest, SavesTenPagesBesideThenReplacesAndKeepsTheFolder) {
             EXPECT_EQ(kPages[static_cast<size_t>(p)].Title,
                       files.sheetNames[static_cast<size_t>(p)]);
         }
-        EXPECT_EQ(PageCells(p, form->View, *form->JG), files.sheets[static_cast<size_t>(p)]);
+        EXPECT_EQ(PageCells(p, form->View, *form->JG),
+                  Table(files.sheets[static_cast<size_t>(p)], PageWidth(p, form->View)));
         EXPECT_FALSE(files.sheets[static_cast<size_t>(p)].empty());
     }
     EXPECT_EQ(u"C:\\jww\\テスト.jww", files.title);
