@@ -14,12 +14,15 @@ if(JW_XLSXWRITER_PREFIX AND EXISTS "${JW_XLSXWRITER_PREFIX}/lib/libxlsxwriter.a"
   find_library(JW_ZLIB_STATIC NAMES libz.a z REQUIRED)
   target_link_libraries(jw_workbook PRIVATE "${JW_XLSXWRITER_PREFIX}/lib/libxlsxwriter.a"
     ${JW_ZLIB_STATIC})
-elseif(MINGW)
-  message(FATAL_ERROR "libxlsxwriter not found under JW_XLSXWRITER_PREFIX "
-    "(${JW_XLSXWRITER_PREFIX}): ./build.sh builds it there for the Windows build")
 else()
-  find_path(JW_XLSXWRITER_INCLUDE xlsxwriter.h REQUIRED)
-  find_library(JW_XLSXWRITER_LIBRARY NAMES xlsxwriter REQUIRED)
+  find_path(JW_XLSXWRITER_INCLUDE xlsxwriter.h)
+  find_library(JW_XLSXWRITER_LIBRARY NAMES xlsxwriter)
+  if(NOT JW_XLSXWRITER_INCLUDE OR NOT JW_XLSXWRITER_LIBRARY)
+    message(FATAL_ERROR "libxlsxwriter not found (JW_XLSXWRITER_PREFIX: "
+      "'${JW_XLSXWRITER_PREFIX}'): ./build.sh builds it there for its presets; on Debian "
+      "install libxlsxwriter-dev, on Windows `vcpkg install libxlsxwriter` and configure "
+      "with vcpkg's toolchain file")
+  endif()
   find_package(ZLIB REQUIRED)
   target_include_directories(jw_workbook SYSTEM PRIVATE ${JW_XLSXWRITER_INCLUDE})
   target_link_libraries(jw_workbook PRIVATE ${JW_XLSXWRITER_LIBRARY} ZLIB::ZLIB)
