@@ -56,7 +56,8 @@ need_locale() {
 # zip's packer in every Windows build, the drawings' generator for the
 # benchmarks, the tests' models.
 install_native() {  # the native builds with their tests
-  need_pkgs cmake make g++ googletest libgtest-dev python3
+  need_pkgs cmake make g++ googletest libgtest-dev python3 libxlsxwriter-dev zlib1g-dev \
+    python3-openpyxl
 }
 
 # The cross build with its tests (GoogleTest's sources, built with MinGW-w64;
@@ -65,8 +66,74 @@ install_native() {  # the native builds with their tests
 # ImageMagick's `import` for screenshots.
 install_windows() {
   need_pkgs cmake make g++-mingw-w64-x86-64-posix python3 googletest wine64 wine xvfb \
-    imagemagick fonts-ipafont-gothic locales
+    imagemagick fonts-ipafont-gothic locales python3-openpyxl
   need_locale
+  xlsxwriter_mingw
+}
+
+# libxlsxwriter, built as a static library for the self-contained programs
+# (the Windows build, and the optimised Linux jwcount-cli): Debian's source
+# package, fetched through an apt folder of this build's own (the system's
+# apt settings stay as they are) and built with the given toolchain into
+# build/deps/xlsxwriter-NAME, once. Nothing of its source is kept in the
+# repository.
+XLSX_DEPS=$ROOT/build/deps
+fetch_xlsxwriter_source() {
+  local src=$XLSX_DEPS/src/libxlsxwriter
+  [ -f "$src/CMakeLists.txt" ] && grep -q Z_BEST_SPEED "$src/src/packager.c" && return
+  need_pkgs dpkg-dev
+  local apt=$XLSX_DEPS/apt
+  mkdir -p "$apt/lists/partial" "$apt/parts" "$apt/cache/archives/partial" "$XLSX_DEPS/src"
+  cat >"$apt/parts/debian-src.sources" <<'SRC'
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+SRC
+  local opts=(-o Dir::Etc::SourceList=/dev/null -o "Dir::Etc::SourceParts=$apt/parts"
+    -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache" -o Debug::NoLocking=1
+    -o APT::Sandbox::User=root)
+  log "fetching Debian's source package of libxlsxwriter"
+  apt-get -q "${opts[@]}" update >/dev/null
+  rm -rf "$apt/dl" && mkdir -p "$apt/dl"
+  (cd "$apt/dl" && apt-get -q "${opts[@]}" source --download-only libxlsxwriter >/dev/null)
+  rm -rf "$src.new"
+  dpkg-source -x "$apt"/dl/libxlsxwriter_*.dsc "$src.new" >/dev/null
+  # The one change: the workbook's parts are compressed at zlib's fastest
+  # level instead of its default. On a drawing of a million entities that
+  # saves 0.4 s of the 1.3 s the workbook takes, for a file a quarter larger
+  # (9 MB instead of 7 MB).
+  sed -i 's/Z_DEFAULT_COMPRESSION/Z_BEST_SPEED/' "$src.new/src/packager.c"
+  grep -q Z_BEST_SPEED "$src.new/src/packager.c" ||
+    { echo "build.sh: libxlsxwriter's packager.c has changed: see build.sh" >&2; exit 1; }
+  rm -rf "$src"
+  mv "$src.new" "$src"
+}
+build_xlsxwriter() {  # NAME [cmake options...]
+  local name=$1; shift
+  local prefix=$XLSX_DEPS/xlsxwriter-$name
+  [ -f "$prefix/lib/libxlsxwriter.a" ] && return
+  fetch_xlsxwriter_source
+  log "building libxlsxwriter ($name, static)"
+  local bdir=$XLSX_DEPS/build-xlsxwriter-$name
+  rm -rf "$bdir"
+  cmake -S "$XLSX_DEPS/src/libxlsxwriter" -B "$bdir" -DCMAKE_BUILD_TYPE=Release \
+    -DBUILD_SHARED_LIBS=OFF -DBUILD_TESTS=OFF -DBUILD_EXAMPLES=OFF \
+    -DCMAKE_POSITION_INDEPENDENT_CODE=ON "-DCMAKE_INSTALL_PREFIX=$prefix" "$@" >/dev/null
+  cmake --build "$bdir" -j "$JOBS" >/dev/null
+  cmake --install "$bdir" >/dev/null
+  rm -rf "$bdir"
+}
+xlsxwriter_mingw() {
+  need_pkgs cmake make g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
+  build_xlsxwriter mingw "-DCMAKE_TOOLCHAIN_FILE=$ROOT/cmake/mingw-w64.cmake" \
+    -DZLIB_INCLUDE_DIR=/usr/x86_64-w64-mingw32/include \
+    -DZLIB_LIBRARY=/usr/x86_64-w64-mingw32/lib/libz.a
+}
+xlsxwriter_linux() {
+  need_pkgs cmake make g++ zlib1g-dev
+  build_xlsxwriter linux
 }
 
 configure_build() {  # preset [targets...]
@@ -185,6 +252,8 @@ cmd_bench() {
   # cross-built to be timed under Wine with the Japanese locale.
   need_pkgs cmake make g++ python3 g++-mingw-w64-x86-64-posix wine64 wine locales
   need_locale
+  xlsxwriter_linux
+  xlsxwriter_mingw
   configure_build release
   local wbdir=build/windows-bench
   cmake --preset windows -B "$wbdir" -DJW_BUILD_TESTS=OFF >/dev/null
@@ -214,7 +283,7 @@ cmd_bench() {
     fresh+=("build/bench-data/fresh-$name.txt")
   done
   for b in build/release/bench/*_bench; do
-    [ "$(basename "$b")" = wc_ratio_bench ] && continue
+    case $(basename "$b") in wc_ratio_bench | workbook_bench) continue ;; esac
     [ -x "$b" ] && "$b" "${fresh[0]}" "${fresh[1]}"
   done
   # The Windows tool under a Wine prefix of the bench's own, its wineserver
@@ -227,6 +296,10 @@ cmd_bench() {
   trap 'WINEPREFIX=$JW_WINEPREFIX wineserver -k 2>/dev/null || true' EXIT
   build/release/bench/wc_ratio_bench --wine "$ROOT/cmake/wine-run.sh" \
     --win-cli "$wbdir/app/jwcount-cli.exe" "${fresh[@]}"
+  # The workbook on top of the count, on the field drawings (page 6 at its
+  # largest), both tools.
+  build/release/bench/workbook_bench --wine "$ROOT/cmake/wine-run.sh" \
+    --win-cli "$wbdir/app/jwcount-cli.exe" "${fresh[2]}" "${fresh[3]}"
   rm -f "${fresh[@]}"
 }
 
@@ -246,6 +319,7 @@ cmd_fuzz() {
 # zip are the same bytes as those of build/windows.
 cmd_dist() {
   need_pkgs cmake make g++-mingw-w64-x86-64-posix python3
+  xlsxwriter_mingw
   local version bdir=build/windows-dist
   version=$(sed -n 's/^project(jwcount VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
   log "release build (MinGW-w64), version $version"

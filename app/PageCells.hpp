@@ -1,5 +1,6 @@
 // The cells of a page as 現在PageをEXCELへ writes them with the selected cell
-// at A1: the page as a table of texts.
+// at A1: the page as a table of texts, for the command-line tool and for the
+// workbook the window saves.
 #pragma once
 
 #include <cstdint>

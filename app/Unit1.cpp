@@ -171,6 +171,7 @@ TForm1::TForm1(IFormPlatform& platform)
     Button2.Visible = false;
     ButtonDraw.Caption = u"図面に作図 (&D)";
     ButtonDraw.Visible = false;
+    Button4.Caption = u"ファイルに保存 (&S)";
     GroupBox1.Caption = u"いずれかを選択し実行して下さい";
     RadioButton1.Caption = u"新規でEXCEL起動";
     RadioButton1.Checked = true;
@@ -302,6 +303,7 @@ void TForm1::OpenDatFile() {
     SelectRadio(RadioButton1);
     LabelFName.Caption = kFileNameCaption;
     CheckBox1.Checked = false;
+    SaveDir.clear();
     laterDatLines_.clear();
 
     if (!FileThere(DatFile)) return;
@@ -324,6 +326,8 @@ void TForm1::OpenDatFile() {
             LabelFName.Caption = lines[i];
         } else if (i == 8) {
             CheckBox1.Checked = TextToBool(lines[i]);
+        } else if (i == 9) {
+            SaveDir = lines[i];
         } else {
             // Not read here, but not lost at the next save either.
             laterDatLines_.push_back(lines[i]);
@@ -340,6 +344,7 @@ bool TForm1::SaveDatFile() {
         lines.push_back(BoolToText(b->Checked));
     lines.push_back(LabelFName.Caption);
     lines.push_back(BoolToText(CheckBox1.Checked));
+    lines.push_back(SaveDir);
     lines.insert(lines.end(), laterDatLines_.begin(), laterDatLines_.end());
     return SaveTextLines(DatFile, lines, TextEncoding::Utf8);
 }

@@ -16,6 +16,7 @@
 #include "app/Automation.hpp"
 #include "app/Controls.hpp"
 #include "app/Count.hpp"
+#include "app/SaveWorkbook.hpp"
 #include "hostdata/JwwGaibu.hpp"
 
 namespace jw::app {
@@ -36,6 +37,13 @@ inline constexpr std::u16string_view kDrawNotSaved =
     u"JWC_TEMP.TXTに書き込めなかったため、図面に作図できませんでした：";
 // Shown, followed by the settings file's path, when OK cannot save it.
 inline constexpr std::u16string_view kSettingsNotSaved = u"設定ファイルを保存できませんでした：";
+
+// The ファイルに保存 button's dialog and messages.
+inline constexpr std::u16string_view kWorkbookSaveFilter = u"Excel ブック (*.xlsx)|*.xlsx";
+inline constexpr std::u16string_view kWorkbookNameSuffix = u"_要素数.xlsx";
+inline constexpr std::u16string_view kWorkbookSaving = u"ファイルに保存中です";
+inline constexpr std::u16string_view kWorkbookSaved = u"保存しました：";
+inline constexpr std::u16string_view kWorkbookNotSaved = u"ファイルに保存できませんでした：";
 
 // Window geometry used when no settings file says otherwise, and the
 // smallest size a settings file may give.
@@ -122,6 +130,8 @@ class TForm1 {
     // Beside OK: draws the page on view into the drawing with its top-left
     // corner at indicated point 1; shown only when the temp file has one.
     TButton ButtonDraw;
+    // Beside OK: saves the ten pages as an .xlsx workbook (Unit1Save.cpp).
+    TButton Button4;
     TGroupBox GroupBox1;
     TRadioButton RadioButton1;
     TRadioButton RadioButton2;
@@ -146,10 +156,16 @@ class TForm1 {
     TStringGrid &SG1, &SG2, &SG3, &SG4, &SG5;
     TTimer Timer1;
     TOpenDialog OpenDialog1;
+    TSaveDialog SaveDialog1;
+    // The folder Button4 last saved into; kept in the settings file.
+    std::u16string SaveDir;
 
     // Set by the program before the window is shown; the handlers of
     // ButtonExe and Button3 reach Excel and the file dialog through it.
     IExcelPlatform* ExcelPlatform = nullptr;
+    // Set by the program before the window is shown; Button4 reaches the
+    // save dialog and the files through it.
+    IWorkbookPlatform* WorkbookPlatform = nullptr;
 
     // Event handlers.
     void FormShow();
@@ -163,6 +179,7 @@ class TForm1 {
     void ButtonDrawClick();
     void ButtonExeClick();
     void Button3Click();
+    void Button4Click();
 
     void OpenDatFile();
     // Writes the settings next to the old file and swaps it in only once it

@@ -15,7 +15,7 @@ target_link_libraries(jw_count PUBLIC jw_hostdata jw_util)
 # entry point that turns the platform's arguments into UTF-16.
 add_library(jw_countcli STATIC ${CMAKE_CURRENT_LIST_DIR}/cli/CountCli.cpp
   ${CMAKE_CURRENT_LIST_DIR}/cli/ReadFailure.cpp)
-target_link_libraries(jw_countcli PUBLIC jw_count)
+target_link_libraries(jw_countcli PUBLIC jw_count jw_workbook)
 
 add_executable(jwcount-cli ${CMAKE_CURRENT_LIST_DIR}/cli/main.cpp)
 target_link_libraries(jwcount-cli PRIVATE jw_countcli)
@@ -23,8 +23,10 @@ if(MINGW)
   # A console program with a wide entry point (wmain).
   target_compile_options(jwcount-cli PRIVATE -municode)
   target_link_options(jwcount-cli PRIVATE -municode)
-elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT JW_SANITIZE AND NOT JW_TSAN)
+elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT JW_SANITIZE AND NOT JW_TSAN
+       AND JW_XLSXWRITER_STATIC)
   # Self-contained as on Windows: finding and binding the shared C++ library
   # at each start costs a run on a small file more than its whole count.
+  # (Only with a static libxlsxwriter: Debian has it as a shared library.)
   target_link_options(jwcount-cli PRIVATE -static)
 endif()

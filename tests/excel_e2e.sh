@@ -237,7 +237,9 @@ wait "$APP_PID" 2>/dev/null
 APP_PID=""
 wait_stop
 expect "settings line 9" "1" "$(sed -n 9p jwcount.dat | tr -d '\r')"
-expect "settings lines" "9" "$(wc -l <jwcount.dat)"
+# The tenth, the folder of the last workbook saved: none yet.
+expect "settings line 10" "" "$(sed -n 10p jwcount.dat | tr -d '\r')"
+expect "settings lines" "10" "$(wc -l <jwcount.dat)"
 
 echo "== a server failure part-way through the blocks"
 standin SelectionRow 1 SelectionColumn 1 FailMember Value FailNth 2

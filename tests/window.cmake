@@ -1,4 +1,5 @@
 jw_add_test(window_test window_form_test.cpp window_grid_test.cpp LIBS jw_form LABELS window)
+jw_add_test(window_save_test window_save_test.cpp LIBS jw_form LABELS window)
 # The grid control itself, on Win32 (under Wine in the cross build).
 if(WIN32)
   jw_add_test(window_gridview_test window_gridview_test.cpp

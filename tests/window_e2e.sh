@@ -3,7 +3,8 @@
 # count a small drawing, look at the six pages, leave with OK and check the
 # settings file, start again in the saved place, leave with the close box,
 # start with settings files that would put the window out of reach, start
-# without a drawing, and leave with OK when the settings cannot be saved.
+# without a drawing, leave with OK when the settings cannot be saved, and
+# save the pages as a workbook: cancel, save, replace, a read-only file.
 #   window_e2e.sh JWCOUNT.EXE JWDRIVE.EXE WORKDIR DRAWING
 # Needs an X display (exit 77: skipped without one).
 set -u
@@ -42,7 +43,7 @@ wait_app_gone() {
 "$WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 
 # Control IDs (app/win32/ControlIds.hpp).
-BUTTON1=101 LABEL_M=120 LABEL1=221 LABEL2=222 LABEL13=233
+BUTTON1=101 BUTTON4=103 LABEL_M=120 LABEL1=221 LABEL2=222 LABEL13=233
 
 echo "== first run: drawing, no settings file"
 cp "$DRAWING" JWC_TEMP.TXT
@@ -68,7 +69,7 @@ drive move 120 80 600 520 || fail "move"
 expect "moved" "120 80 600 520" "$(drive rect)"
 drive click $BUTTON1 || fail "click OK"
 wait_app_gone
-want=$(printf '\xEF\xBB\xBF120\r\n80\r\n600\r\n520\r\n1\r\n0\r\n0\r\nファイル名：\r\n0\r\n' | od -An -tx1)
+want=$(printf '\xEF\xBB\xBF120\r\n80\r\n600\r\n520\r\n1\r\n0\r\n0\r\nファイル名：\r\n0\r\n\r\n' | od -An -tx1)
 expect "settings file bytes" "$want" "$(od -An -tx1 jwcount.dat 2>/dev/null)"
 cp jwcount.dat saved.dat
 
@@ -127,5 +128,83 @@ drive box-ok || fail "box OK"
 wait_app_gone
 [ -d jwcount.dat ] && echo "ok: the folder is left as it was" || fail "jwcount.dat changed"
 
-echo "screenshots: $WORK/page1.png .. page6.png, $WORK/settings-not-saved.png"
+echo "== fifth run: ファイルに保存"
+rmdir jwcount.dat
+HERE_WIN=$(printf 'Z:%s' "$PWD" | tr / '\\')
+# The drawing's file= line names a drawing in this folder.
+{ printf '\xEF\xBB\xBFfile=%s\\図面 1.jww\r\n' "$HERE_WIN"; cat "$DRAWING"; } >JWC_TEMP.TXT
+BOOK="図面 1_要素数.xlsx"
+start_app
+drive wait-status 20000 >/dev/null || fail "fifth count"
+import -window root save-button.png || fail "screenshot of the button"
+saved_status() {  # waits for the status line to say the workbook is saved
+  local t=""
+  for _ in $(seq 80); do
+    t=$(drive text $LABEL_M)
+    case $t in 保存しました*) break ;; esac
+    sleep 0.25
+  done
+  echo "$t"
+}
+drive click $BUTTON4 || fail "click ファイルに保存"
+dialog=$(drive save-dialog 15000) || fail "no save dialog"
+expect "dialog: file name" "$BOOK" "$(sed -n 2p <<<"$dialog")"
+expect "dialog: file type" "Excel ブック (*.xlsx)" "$(sed -n 3p <<<"$dialog")"
+expect "dialog: the drawing's folder" "$HERE_WIN" "$(sed -n 4p <<<"$dialog")"
+import -window root save-dialog.png || fail "screenshot of the dialog"
+drive save-cancel || fail "cancel"
+sleep 1
+expect "cancel writes nothing" "" "$(ls | grep -E '\.xlsx$|\.tmp$')"
+expect "cancel: status unchanged" "要素数をカウントしました" "$(drive text $LABEL_M)"
+
+drive click $BUTTON4 || fail "click ファイルに保存 again"
+drive save-dialog 15000 >/dev/null || fail "no save dialog (save)"
+drive save-as "$BOOK" || fail "save"
+expect "status after saving" "保存しました：$HERE_WIN\\$BOOK" "$(saved_status)"
+[ "$(head -c 2 "$BOOK" 2>/dev/null)" = PK ] && echo "ok: a workbook is written" ||
+  fail "no workbook"
+if /usr/bin/python3 -c 'import openpyxl' 2>/dev/null; then
+  got=$(/usr/bin/python3 -c '
+import sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+ws = wb.worksheets[0]
+print(len(wb.sheetnames), wb.sheetnames[0], ws["A1"].value, ws["B1"].value, ws["B1"].number_format)
+print(wb.properties.title)' "$BOOK")
+  expect "workbook read back" "$(printf '10 要素数 線 3 @\n%s' "$HERE_WIN\\図面 1.jww")" "$got"
+fi
+import -window root saved.png || fail "screenshot after saving"
+
+drive click $BUTTON4 || fail "click ファイルに保存 (replace)"
+expect "dialog: the last folder" "$HERE_WIN" "$(drive save-dialog 15000 | sed -n 4p)"
+drive save-as "$BOOK" || fail "save over"
+drive prompt 10000 >/dev/null || fail "no overwrite question"
+drive prompt-yes || fail "yes"
+expect "status after replacing" "保存しました：$HERE_WIN\\$BOOK" "$(saved_status)"
+cp "$BOOK" before.xlsx
+
+echo "-- a read-only workbook in the way"
+chmod a-w "$BOOK"
+drive click $BUTTON4 || fail "click ファイルに保存 (read-only)"
+drive save-dialog 15000 >/dev/null || fail "no save dialog (read-only)"
+drive save-as "$BOOK" || fail "save over read-only"
+drive prompt 10000 >/dev/null || fail "no overwrite question (read-only)"
+drive prompt-yes || fail "yes (read-only)"
+box=$(drive box 30000) || fail "no error box"
+expect "error box caption" "k481－要素数表示→EXCEL" "$(head -n 1 <<<"$box")"
+expect "error box names the file" "ファイルに保存できませんでした：$HERE_WIN\\$BOOK" \
+  "$(sed -n 2p <<<"$box")"
+[ -n "$(sed -n 3p <<<"$box")" ] && echo "ok: and the reason: $(sed -n 3p <<<"$box")" ||
+  fail "no reason in the box"
+import -window root save-failed.png || fail "screenshot of the error box"
+drive box-ok || fail "error box OK"
+cmp -s before.xlsx "$BOOK" && echo "ok: the read-only file is as it was" ||
+  fail "the read-only file changed"
+expect "no temporary file left" "" "$(ls | grep -E '\.tmp$')"
+chmod u+w "$BOOK"
+drive click $BUTTON1 || fail "click OK (fifth run)"
+wait_app_gone
+expect "settings line 10: the folder" "$HERE_WIN\\" "$(sed -n 10p jwcount.dat | tr -d '\r')"
+
+echo "screenshots: $WORK/page1.png .. page6.png, $WORK/settings-not-saved.png,"
+echo "  $WORK/save-button.png, save-dialog.png, saved.png, save-failed.png"
 exit $FAILED

@@ -18,12 +18,24 @@
 //   jwdrive box MS                  wait for a message box over the main
 //                                   window; prints its caption, then its text
 //   jwdrive box-ok                  presses that box's button
+//   jwdrive save-dialog MS          wait for the save dialog over the main
+//                                   window; prints its caption, the file name,
+//                                   the file type shown and the folder
+//   jwdrive save-as NAME            types NAME as the file name and presses
+//                                   the dialog's Save button
+//   jwdrive save-cancel             presses the dialog's Cancel button
+//   jwdrive prompt MS               wait for a message box over the save
+//                                   dialog (the overwrite question); prints
+//                                   its caption, then its text
+//   jwdrive prompt-yes              presses that box's Yes
 #include <windows.h>
 // After windows.h:
 #include <commctrl.h>
+#include <commdlg.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -67,12 +79,16 @@ bool ClickTab(int n) {
     });
 }
 
-// A message box (dialog class "#32770") owned by the main window.
-HWND MessageBoxOver() {
+// The file dialog's controls (the common dialog's own IDs): the file name
+// (an edit, or an edit inside a combo box), the file type.
+constexpr int kFileNameEdit = 0x480, kFileNameCombo = 0x47c, kFileTypeCombo = 0x470;
+
+// A dialog (class "#32770") owned by `owner`.
+HWND DialogOver(HWND owner) {
     struct Search {
         HWND owner;
         HWND found;
-    } s{MainWindow(), nullptr};
+    } s{owner, nullptr};
     if (!s.owner) return nullptr;
     EnumWindows(
         [](HWND hwnd, LPARAM lp) -> BOOL {
@@ -86,6 +102,48 @@ HWND MessageBoxOver() {
         },
         reinterpret_cast<LPARAM>(&s));
     return s.found;
+}
+
+HWND MessageBoxOver() {
+    return DialogOver(MainWindow());
+}
+
+HWND FileNameBox(HWND dialog) {
+    HWND box = ChildById(dialog, kFileNameEdit);
+    return box ? box : ChildById(dialog, kFileNameCombo);
+}
+
+// The save dialog over the main window: a dialog with a file name box.
+HWND SaveDialog() {
+    HWND dialog = DialogOver(MainWindow());
+    return dialog && FileNameBox(dialog) ? dialog : nullptr;
+}
+
+// The folder the dialog shows (CDM_GETFOLDERPATH into the program's memory).
+std::wstring DialogFolder(HWND dialog) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(dialog, &pid);
+    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ, FALSE, pid);
+    if (!process) return L"";
+    constexpr size_t kChars = 1024;
+    void* remote =
+        VirtualAllocEx(process, nullptr, kChars * sizeof(wchar_t), MEM_COMMIT, PAGE_READWRITE);
+    std::wstring folder(kChars, L'\0');
+    const LRESULT n =
+        remote ? SendMessageW(dialog, CDM_GETFOLDERPATH, kChars, reinterpret_cast<LPARAM>(remote))
+               : 0;
+    if (n <= 0 ||
+        !ReadProcessMemory(process, remote, folder.data(), kChars * sizeof(wchar_t), nullptr))
+        folder.clear();
+    if (remote) VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    CloseHandle(process);
+    folder.resize(wcsnlen(folder.c_str(), folder.size()));
+    return folder;
+}
+
+void Press(HWND dialog, int id) {
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
 }
 
 int Run(const std::vector<std::wstring>& a) {
@@ -175,6 +233,42 @@ int Run(const std::vector<std::wstring>& a) {
         HWND box = MessageBoxOver();
         Print(TextOf(box));
         Print(TextOf(GetDlgItem(box, 0xFFFF)));  // the message's static control
+        return 0;
+    }
+    if (cmd == L"save-dialog" && a.size() == 2) {
+        if (!WaitFor(arg(1), [] { return SaveDialog() != nullptr; })) return 1;
+        HWND dialog = SaveDialog();
+        Sleep(300);  // the dialog fills its boxes after it appears
+        Print(TextOf(dialog));
+        Print(TextOf(FileNameBox(dialog)));
+        Print(TextOf(ChildById(dialog, kFileTypeCombo)));
+        Print(DialogFolder(dialog));
+        return 0;
+    }
+    if (cmd == L"save-as" && a.size() == 2) {
+        HWND dialog = SaveDialog();
+        if (!dialog) return 1;
+        SendMessageW(FileNameBox(dialog), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(a[1].c_str()));
+        Press(dialog, IDOK);
+        return 0;
+    }
+    if (cmd == L"save-cancel") {
+        HWND dialog = SaveDialog();
+        if (!dialog) return 1;
+        Press(dialog, IDCANCEL);
+        return 0;
+    }
+    if (cmd == L"prompt" && a.size() == 2) {
+        HWND box = nullptr;
+        if (!WaitFor(arg(1), [&] { return (box = DialogOver(SaveDialog())) != nullptr; })) return 1;
+        Print(TextOf(box));
+        Print(TextOf(GetDlgItem(box, 0xFFFF)));
+        return 0;
+    }
+    if (cmd == L"prompt-yes") {
+        HWND box = DialogOver(SaveDialog());
+        if (!box) return 1;
+        Press(box, IDYES);
         return 0;
     }
     if (cmd == L"box-ok") {

@@ -223,10 +223,13 @@ TEST_F(WindowTest, OkSavesExactFileAndNextStartRestoresIt) {
     form->RadioButton1.Checked = false;
     form->LabelFName.Caption = u"C:\\図面\\k481.xlsx";
     form->CheckBox1.Checked = true;
+    form->SaveDir = u"D:\\保存先\\";
     fake.current = {-8, 31, 912, 640};
     form->Button1Click();
 
-    EXPECT_EQ(kBom + "-8\r\n31\r\n912\r\n640\r\n0\r\n1\r\n0\r\nC:\\図面\\k481.xlsx\r\n1\r\n",
+    EXPECT_EQ(kBom +
+                  "-8\r\n31\r\n912\r\n640\r\n0\r\n1\r\n0\r\nC:\\図面\\k481.xlsx\r\n1\r\n"
+                  "D:\\保存先\\\r\n",
               ReadBytes(Dat()));
     // Only the finished file is left: no temporary beside it, and no box.
     EXPECT_EQ((std::vector<std::u16string>{u"jwcount.dat"}), FolderEntries());
@@ -241,10 +244,12 @@ TEST_F(WindowTest, OkSavesExactFileAndNextStartRestoresIt) {
     EXPECT_FALSE(next.RadioButton1.Checked || next.RadioButton3.Checked);
     EXPECT_EQ(u"C:\\図面\\k481.xlsx", next.LabelFName.Caption);
     EXPECT_TRUE(next.CheckBox1.Checked);
+    EXPECT_EQ(u"D:\\保存先\\", next.SaveDir);
 }
 
-// A file of eight lines gains the ninth; lines after the ninth, which this
-// window does not read, come back unchanged after it.
+// A file of eight lines gains the ninth and the tenth (the folder of the last
+// saved workbook, empty when none); lines after the tenth, which this window
+// does not read, come back unchanged after it.
 TEST_F(WindowTest, SaveWritesLineNineAndKeepsLaterLines) {
     struct Case {
         const char* name;
@@ -253,10 +258,11 @@ TEST_F(WindowTest, SaveWritesLineNineAndKeepsLaterLines) {
     };
     const std::string head = kBom + "1\r\n2\r\n500\r\n400\r\n0\r\n0\r\n1\r\nname\r\n";
     const Case cases[] = {
-        {"eight lines", head, head + "0\r\n"},
-        {"nine lines", head + "1\r\n", head + "0\r\n"},
+        {"eight lines", head, head + "0\r\n\r\n"},
+        {"nine lines", head + "1\r\n", head + "0\r\n\r\n"},
         {"ten lines", head + "1\r\nD:\\保存先\\\r\n", head + "0\r\nD:\\保存先\\\r\n"},
         {"empty tenth, then more", head + "0\n\nx\r", head + "0\r\n\r\nx\r\n"},
+        {"eleven lines", head + "1\r\nE:\\\r\n11\r\n", head + "0\r\nE:\\\r\n11\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -10,6 +10,7 @@
 
 #include "app/DrawTable.hpp"
 #include "app/PageLayout.hpp"
+#include "app/Workbook.hpp"
 #include "app/cli/ReadFailure.hpp"
 #include "util/MyFunc.hpp"
 #include "util/Platform.hpp"
@@ -21,6 +22,7 @@ namespace {
 constexpr std::string_view kUsage =
     "Usage: jwcount-cli [--page N] [--csv] FILE\n"
     "       jwcount-cli --draw N X Y FILE OUT\n"
+    "       jwcount-cli --xlsx OUT FILE\n"
     "Reads FILE as the element counter reads JWC_TEMP.TXT, counts its entities\n"
     "and prints the cells that sending a page to Excel writes, from cell A1.\n"
     "  --page N  only page N (1 to 10); without it all ten pages in order\n"
@@ -30,11 +32,15 @@ constexpr std::string_view kUsage =
     "            write page N of FILE as a table of lines and texts whose\n"
     "            top-left corner is the point (X, Y) into OUT, as the reply\n"
     "            Jw_cad reads back from JWC_TEMP.TXT\n"
+    "  --xlsx OUT  write all ten pages as the workbook OUT (.xlsx, a sheet per\n"
+    "            page, every cell text) instead of printing them\n"
     "  --help    show this help\n";
 
 struct Options {
     int32_t page = 0;  // 1 .. kPageCount; 0 for all pages
     bool csv = false;
+    bool xlsx = false;
+    std::u16string xlsxFile;  // with xlsx
     std::u16string file;
     // --draw: the table's corner and the file the reply goes to.
     bool draw = false;
@@ -119,6 +125,17 @@ std::optional<Options> ParseArgs(const std::vector<std::u16string>& args, bool& 
                 haveFile = true;
                 i += 5;
                 continue;
+            } else if (a == u"--xlsx" || a.starts_with(u"--xlsx=")) {
+                if (o.xlsx) return std::nullopt;
+                if (a == u"--xlsx") {
+                    if (i + 1 >= args.size()) return std::nullopt;
+                    o.xlsxFile = args[++i];
+                } else {
+                    o.xlsxFile = a.substr(7);
+                }
+                if (o.xlsxFile.empty()) return std::nullopt;
+                o.xlsx = true;
+                continue;
             } else if (a == u"--page") {
                 if (i + 1 >= args.size()) return std::nullopt;
                 pageText = args[++i];
@@ -140,6 +157,9 @@ std::optional<Options> ParseArgs(const std::vector<std::u16string>& args, bool& 
     if (!haveFile || o.file.empty()) return std::nullopt;
     // --draw writes its one page as a drawing: no other page, no CSV.
     if (o.draw && (o.csv || o.pageGiven)) return std::nullopt;
+    // The workbook holds every page, as texts: neither option goes with it.
+    if (o.xlsx && (o.page != 0 || o.csv)) return std::nullopt;
+    if (o.draw && o.xlsx) return std::nullopt;
     return o;
 }
 
@@ -221,6 +241,17 @@ int CountAndWrite(const Options& options, std::string& out, std::string& err,
             case TDrawResult::NotSaved:
                 err = "jwcount-cli: cannot write " + platform::FileNameEncode(options.out) + "\n";
                 return 1;
+        }
+        if (keep != nullptr) *keep = std::move(data);
+        return 0;
+    }
+    if (options.xlsx) {
+        const std::u16string reason =
+            SaveWorkbookReplacing(options.xlsxFile, CountWorkbook(view, JG, WorkbookNow()));
+        if (!reason.empty()) {
+            err = "jwcount-cli: cannot write " + platform::FileNameEncode(options.xlsxFile) + ": " +
+                  platform::Utf8Encode(reason) + "\n";
+            return 1;
         }
         if (keep != nullptr) *keep = std::move(data);
         return 0;

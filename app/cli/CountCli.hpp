@@ -27,9 +27,11 @@ struct TRunData {
 // goes to `out` (bytes for stdout) and `err` (bytes for stderr); the result is
 // the exit status: 0 on success, 2 on a usage error or an unreadable file,
 // in which case `out` stays empty; an unreadable file is named with the
-// reason ("jwcount-cli: cannot read FILE: REASON", see ReadFailureReason).
-// With --draw nothing is printed on success; 1 when the page has no rows to
-// draw or OUT cannot be written, which is then left as it was.
+// reason ("jwcount-cli: cannot read FILE: REASON", see ReadFailureReason);
+// 1 when the workbook of --xlsx OUT cannot be written ("jwcount-cli: cannot
+// write OUT: REASON"), a file already at OUT left as it was. With --draw
+// nothing is printed on success; 1 when the page has no rows to draw or OUT
+// cannot be written, which is then left as it was.
 // When `keep` is given, the run's store and counts are handed to it instead
 // of being freed: a process that ends right after the run leaves them to the
 // system, which takes the pages back in one sweep, faster than freeing the

@@ -20,7 +20,8 @@ enum ControlId : int {
     kPanel2 = 100,
     kButton1 = 101,     // OK: leaves and saves the settings
     kButton2 = 102,     // hidden cancel button
-    kButtonDraw = 103,  // draws the page on view; shown with an indicated point 1
+    kButton4 = 103,     // ファイルに保存: the pages as an .xlsx workbook
+    kButtonDraw = 104,  // draws the page on view; shown with an indicated point 1
     // Middle panel.
     kPanel1 = 110,
     kGroupBox1 = 111,

@@ -9,6 +9,7 @@
 
 #include "app/win32/ControlIds.hpp"
 #include "app/win32/ExcelPlatformWin.hpp"
+#include "app/win32/WorkbookPlatformWin.hpp"
 #include "util/Platform.hpp"
 
 namespace jw::app::win32 {
@@ -256,8 +257,12 @@ void MainWindow::Register(HINSTANCE instance) {
     GridView::Register(instance);
 }
 
-MainWindow::MainWindow() : excel_(MakeExcelPlatform([this] { return hwnd_; })), form_(*this) {
+MainWindow::MainWindow()
+    : excel_(MakeExcelPlatform([this] { return hwnd_; })),
+      workbook_(MakeWorkbookPlatform([this] { return hwnd_; })),
+      form_(*this) {
     form_.ExcelPlatform = excel_.get();
+    form_.WorkbookPlatform = workbook_.get();
     for (const TLabel* l : {&form_.LabelFName, &form_.Label14, &form_.Label15, &form_.LabelM})
         labels_.emplace_back(l, nullptr);
 }
@@ -317,13 +322,15 @@ void MainWindow::CreateControls() {
     TForm1& f = form_;
     const DWORD label = WS_VISIBLE | SS_LEFT | SS_NOPREFIX;
 
-    // Bottom panel with the OK button (and the hidden cancel button).
+    // Bottom panel with the OK button (and the hidden cancel button), and
+    // beside OK the button that saves the pages as a workbook.
     panel2_ = Panel(hwnd_, kPanel2, u"", kMoneyGreen, true);
     Child(panel2_, L"BUTTON", f.Button1.Caption, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON,
           kButton1, 4, 4, 85, 35);
     Child(panel2_, L"BUTTON", f.Button2.Caption, BS_PUSHBUTTON, kButton2, 100, 4, 130, 35);
-    Child(panel2_, L"BUTTON", f.ButtonDraw.Caption, WS_TABSTOP | BS_PUSHBUTTON, kButtonDraw, 96, 4,
-          130, 35);
+    Child(panel2_, L"BUTTON", f.Button4.Caption, WS_VISIBLE | WS_TABSTOP, kButton4, 96, 4, 150, 35);
+    Child(panel2_, L"BUTTON", f.ButtonDraw.Caption, WS_TABSTOP | BS_PUSHBUTTON, kButtonDraw, 252,
+          4, 130, 35);
 
     // Middle panel: the ways to reach Excel and the status line. The group
     // box's contents are its siblings, placed at the box's offset (8, 4).
@@ -463,6 +470,7 @@ void MainWindow::SyncControls() {
     SendMessageW(GetDlgItem(panel1_, kCheckBox1), BM_SETCHECK,
                  f.CheckBox1.Checked ? BST_CHECKED : BST_UNCHECKED, 0);
     sync(kButton1, panel2_, f.Button1.Enabled);
+    sync(kButton4, panel2_, f.Button4.Enabled);
     const TRadioButton* radios[] = {&f.RadioButton1, &f.RadioButton2, &f.RadioButton3};
     for (int i = 0; i < 3; ++i) {
         HWND r = GetDlgItem(panel1_, kRadioButton1 + i);
@@ -520,6 +528,9 @@ void MainWindow::OnCommand(int id, int code) {
             return;
         case kButton2:
             Run([&] { f.Button2Click(); });
+            return;
+        case kButton4:
+            Run([&] { f.Button4Click(); });
             return;
         case kButtonDraw:
             Run([&] { f.ButtonDrawClick(); });

@@ -66,6 +66,7 @@ class MainWindow : public IFormPlatform {
 
     HWND hwnd_ = nullptr;
     std::unique_ptr<IExcelPlatform> excel_;
+    std::unique_ptr<IWorkbookPlatform> workbook_;
     TForm1 form_;
     HINSTANCE instance_ = nullptr;
     UniqueGdi<HFONT> font_;

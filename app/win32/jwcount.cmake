@@ -4,8 +4,9 @@ add_executable(jwcount WIN32
   ${CMAKE_CURRENT_LIST_DIR}/Main.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MainWindow.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Grid.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/WorkbookPlatformWin.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jwcount.rc)
-target_link_libraries(jwcount PRIVATE jw_form comctl32 gdi32 user32 ole32)
+target_link_libraries(jwcount PRIVATE jw_form comctl32 comdlg32 gdi32 user32 ole32)
 # The version information takes the project's version.
 configure_file(${CMAKE_CURRENT_LIST_DIR}/jwcount_version.h.in
   ${CMAKE_CURRENT_BINARY_DIR}/generated/jwcount_version.h @ONLY)
