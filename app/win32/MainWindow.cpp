@@ -329,8 +329,8 @@ void MainWindow::CreateControls() {
           kButton1, 4, 4, 85, 35);
     Child(panel2_, L"BUTTON", f.Button2.Caption, BS_PUSHBUTTON, kButton2, 100, 4, 130, 35);
     Child(panel2_, L"BUTTON", f.Button4.Caption, WS_VISIBLE | WS_TABSTOP, kButton4, 96, 4, 150, 35);
-    Child(panel2_, L"BUTTON", f.ButtonDraw.Caption, WS_TABSTOP | BS_PUSHBUTTON, kButtonDraw, 252,
-          4, 130, 35);
+    Child(panel2_, L"BUTTON", f.ButtonDraw.Caption, WS_TABSTOP | BS_PUSHBUTTON, kButtonDraw, 252, 4,
+          130, 35);
 
     // Middle panel: the ways to reach Excel and the status line. The group
     // box's contents are its siblings, placed at the box's offset (8, 4).
