@@ -419,11 +419,11 @@ std::unique_ptr<Part> MakePart(size_t grid, size_t share, size_t shares) {
 }  // namespace
 
 // On a large store the parts are counted on threads of their own while the
-// calling thread counts the six pages: each thread takes the next part,
-// counts all of its entries in order (so its running sums are those of one
-// thread in EntNo's order) a stretch at a time, and stops early at `limit_`,
-// the poll that saw Escape. A part that went past that poll, or whose
-// thread failed, is counted again here up to the poll.
+// calling thread counts the six pages, and then by that thread too: each
+// takes the next part, counts all of its entries in order (so its running
+// sums are those of one thread in EntNo's order) a stretch at a time, and
+// stops early at `limit`, the poll that saw Escape. A part that went past
+// that poll, or whose thread failed, is counted again here up to the poll.
 struct TTakeOffCount::Impl {
     explicit Impl(const TJGdata& d) : JG(d), stored(engine::StoredEntries(d)) {}
     const TJGdata& JG;
@@ -504,6 +504,9 @@ void TTakeOffCount::Stop(int32_t at) {
 void TTakeOffCount::Finish(int32_t stoppedAt, std::span<TStringGrid, kTakeOffGridCount> grids) {
     Impl& m = *impl_;
     const bool threaded = !m.threads.empty();
+    // The six pages are done: this thread takes the parts no thread has
+    // taken yet.
+    if (threaded) m.Work();
     for (std::thread& t : m.threads) t.join();
     m.threads.clear();
     const int32_t end = stoppedAt < 0 ? m.stored : stoppedAt;
