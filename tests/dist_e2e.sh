@@ -163,7 +163,7 @@ run_batch() {
     reply=$(iconv -f cp932 -t utf-8 "$dir/JWC_TEMP.TXT" | tr -d '\r')
     expect "reply: colour, line type, frame" "lc1|lt1|-1000 500 " \
       "$(echo "$reply" | head -n 3 | tr '\n' '|' | cut -c1-18)"
-    expect "reply: text kind" "cn0 125 125 0 1" "$(echo "$reply" | grep '^cn0')"
+    expect "reply: text kind" "cn0 2.5 2.5 0 1" "$(echo "$reply" | grep '^cn0')"
     expect "reply: first texts" '"線|"2' \
       "$(echo "$reply" | grep '^ch ' | head -n 2 | sed 's/^[^"]*//' | tr '\n' '|' | sed 's/|$//')"
     expect "reply: no layer lines" 0 "$(echo "$reply" | grep -c '^l[gy]')"
