@@ -53,23 +53,52 @@ HWND Control(int id) {
     return ChildById(MainWindow(), id);
 }
 
-// Clicks the middle of tab n, as the mouse would.
-bool ClickTab(int n) {
-    HWND tab = Control(kPageControl1);
-    if (!tab) return false;
+// Tab n's rectangle in the tab strip's client coordinates.
+bool TabRect(HWND tab, int n, RECT& rc) {
     DWORD pid = 0;
     GetWindowThreadProcessId(tab, &pid);
     HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ, FALSE, pid);
     if (!process) return false;
     void* remote = VirtualAllocEx(process, nullptr, sizeof(RECT), MEM_COMMIT, PAGE_READWRITE);
-    RECT rc{};
     const bool ok = remote &&
                     SendMessageW(tab, TCM_GETITEMRECT, static_cast<WPARAM>(n),
                                  reinterpret_cast<LPARAM>(remote)) &&
                     ReadProcessMemory(process, remote, &rc, sizeof rc, nullptr);
     if (remote) VirtualFreeEx(process, remote, 0, MEM_RELEASE);
     CloseHandle(process);
-    if (!ok) return false;
+    return ok;
+}
+
+// Whether a tab lies where a click reaches it: inside the strip and left of
+// its scroll arrows, when it has them.
+bool TabInView(HWND tab, const RECT& rc) {
+    RECT client{};
+    GetClientRect(tab, &client);
+    LONG right = client.right;
+    HWND arrows = FindWindowExW(tab, nullptr, UPDOWN_CLASSW, nullptr);
+    if (arrows && IsWindowVisible(arrows)) {
+        RECT a{};
+        GetWindowRect(arrows, &a);
+        MapWindowPoints(nullptr, tab, reinterpret_cast<POINT*>(&a), 2);
+        right = a.left;
+    }
+    return rc.left >= 0 && rc.right <= right;
+}
+
+// Clicks the middle of tab n, as the mouse would; a tab scrolled out of the
+// strip is first scrolled to its left end, as the strip's arrows do.
+bool ClickTab(int n) {
+    HWND tab = Control(kPageControl1);
+    if (!tab) return false;
+    // A strip may give no rectangle for a tab out of view, and may move one
+    // tab a message towards the position asked for.
+    RECT rc{};
+    bool inView = TabRect(tab, n, rc) && TabInView(tab, rc);
+    for (int step = 0; step < 32 && !inView; ++step) {
+        SendMessageW(tab, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, n), 0);
+        inView = TabRect(tab, n, rc) && TabInView(tab, rc);
+    }
+    if (!inView) return false;
     const LPARAM at = MAKELPARAM((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
     PostMessageW(tab, WM_LBUTTONDOWN, MK_LBUTTON, at);
     PostMessageW(tab, WM_LBUTTONUP, 0, at);
