@@ -97,9 +97,9 @@ void RunCli(const char* cli, const char* file) {
 
 int main(int argc, char** argv) {
 #ifdef JW_COUNT_CLI
-    const char* cli = JW_COUNT_CLI;
+    [[maybe_unused]] const char* cli = JW_COUNT_CLI;
 #else
-    const char* cli = nullptr;
+    [[maybe_unused]] const char* cli = nullptr;
 #endif
     int first = 1;
     if (argc > 2 && std::string(argv[1]) == "--cli") {
