@@ -30,10 +30,22 @@ constexpr int32_t kThreadsFrom = 200000;
 // The texts are shared out among at most this many threads.
 constexpr int32_t kMaxTextShares = 4;
 
-// The counts of one name: all of them, and those in each layer group.
-struct NameCount {
+// The counts of a page's names together: all of them, and those in each
+// layer group.
+struct GroupCounts {
     int32_t all = 0;
     std::array<int32_t, kGroups> group{};
+};
+
+// The counts of one name. Most names lie in one layer group, so the
+// name's count there is kept here; a name met in a second group moves its
+// counts into a row of GroupCounts of its own (`many`).
+struct NameCount {
+    int32_t all = 0;
+    int32_t inGroup = 0;  // the count in `group`
+    int32_t group = -1;   // -1: none yet; kMany: see the row `many`
+    int32_t many = 0;
+    static constexpr int32_t kMany = -2;
 };
 
 void Prefetch(const void* p) {
@@ -72,15 +84,23 @@ class NameRows final : public TStringGrid::Source {
             return std::u16string{u'[', HexDigitChar(col - 2), u']'};
         }
         const bool total = row == Rows() - 1;
-        const NameCount& n = total ? total_ : counts_[order_[static_cast<size_t>(row - 1)]];
+        if (total) {
+            if (col == 0) return u"合計";
+            return IntToText(col == 1 ? total_.all : total_.group[static_cast<size_t>(col - 2)]);
+        }
+        const uint32_t entry = order_[static_cast<size_t>(row - 1)];
+        const NameCount& n = counts_[entry];
         if (col == 0) {
-            if (total) return u"合計";
-            const Span s = spans_[order_[static_cast<size_t>(row - 1)]];
+            const Span s = spans_[entry];
             return std::u16string(text_.data() + s.at, s.size);
         }
         if (col == 1) return IntToText(n.all);
-        const int32_t v = n.group[static_cast<size_t>(col - 2)];
-        return v != 0 || total ? IntToText(v) : std::u16string();
+        const int32_t g = col - 2;
+        const int32_t v = n.group == NameCount::kMany
+                              ? many_[static_cast<size_t>(n.many)].group[static_cast<size_t>(g)]
+                          : n.group == g ? n.inGroup
+                                         : 0;
+        return v != 0 ? IntToText(v) : std::u16string();
     }
     int32_t Rows() const override { return static_cast<int32_t>(order_.size()) + 2; }
     // The first code unit of the name of row 1 + i, -1 for an empty name.
@@ -97,8 +117,9 @@ class NameRows final : public TStringGrid::Source {
     std::u16string text_;  // every name, one after the other, as they came
     std::vector<Span> spans_;
     std::vector<NameCount> counts_;
-    std::vector<uint32_t> order_;  // the names' entries in code-unit order
-    NameCount total_;
+    std::vector<GroupCounts> many_;  // the counts of names met in several groups
+    std::vector<uint32_t> order_;    // the names' entries in code-unit order
+    GroupCounts total_;
 };
 
 // Which of `shares` threads counts a name: by its first code unit, so that
@@ -153,7 +174,7 @@ class MergedNames final : public TStringGrid::Source {
     };
     std::vector<std::shared_ptr<const NameRows>> pages_;
     std::vector<Row> rows_;
-    NameCount total_;
+    GroupCounts total_;
 };
 
 // Entries [first, last) of `keys`, equal in their first `depth` code units,
@@ -248,12 +269,24 @@ class NameCounts {
     void Add(const Pending& p) {
         const std::u16string_view name = p.name;
         const int32_t lgrp = p.lgrp;
-        NameCount& n = rows_->counts_[Find(name, p.hash)];
+        NameRows& r = *rows_;
+        NameCount& n = r.counts_[Find(name, p.hash)];
         ++n.all;
-        ++rows_->total_.all;
-        if (static_cast<uint32_t>(lgrp) < static_cast<uint32_t>(kGroups)) {
-            ++n.group[static_cast<size_t>(lgrp)];
-            ++rows_->total_.group[static_cast<size_t>(lgrp)];
+        ++r.total_.all;
+        if (static_cast<uint32_t>(lgrp) >= static_cast<uint32_t>(kGroups)) return;
+        ++r.total_.group[static_cast<size_t>(lgrp)];
+        if (n.group == lgrp) {
+            ++n.inGroup;
+        } else if (n.group == -1) {
+            n.group = lgrp;
+            n.inGroup = 1;
+        } else {
+            if (n.group != NameCount::kMany) {
+                n.many = static_cast<int32_t>(r.many_.size());
+                r.many_.emplace_back().group[static_cast<size_t>(n.group)] = n.inGroup;
+                n.group = NameCount::kMany;
+            }
+            ++r.many_[static_cast<size_t>(n.many)].group[static_cast<size_t>(lgrp)];
         }
     }
 
