@@ -3,7 +3,8 @@
 
 It reads a JWC_TEMP.TXT file into a small drawing store, counts the entities
 into the five grids and the thirteen summary labels, and lays out each of the
-six pages as the cells that the export writes with the anchor at A1.
+ten pages as the cells that the export writes with the anchor at A1: the six
+count pages, block names, texts, line lengths and solid areas.
 
     oracle.py [--page N] FILE
 
@@ -14,6 +15,7 @@ surrogate code points, so that indexes and lengths count code units.
 """
 
 import re
+import math
 import sys
 
 MAX_FIELDS = 400
@@ -691,11 +693,187 @@ def name_page(st, title, kind, keep):
     return rows
 
 
-MODELLED_PAGES = 8  # pages 9 and 10 (lengths, areas) are not modelled here
+# Pages 9 and 10: lengths of lines, circles and arcs by layer, colour row and
+# line type row; areas of polygon solids by layer and colour (row, and the
+# RGB value for colour 10), round solids in a row of their own. Each entity's
+# value is computed here its own way (an arc by quadrature), summed in entity
+# order, and rounded half away from zero on the millimetre value.
+
+def _finite(*vs):
+    return all(math.isfinite(v) for v in vs)
+
+
+def _or_zero(v):
+    return v if math.isfinite(v) else 0.0
+
+
+# Gauss-Legendre nodes and weights on [-1, 1], ten points.
+_GL = [(-0.9739065285171717, 0.0666713443086881), (-0.8650633666889845, 0.1494513491505806),
+       (-0.6794095682990244, 0.2190863625159820), (-0.4333953941292472, 0.2692667193099963),
+       (-0.1488743389816312, 0.2955242247147529), (0.1488743389816312, 0.2955242247147529),
+       (0.4333953941292472, 0.2692667193099963), (0.6794095682990244, 0.2190863625159820),
+       (0.8650633666889845, 0.1494513491505806), (0.9739065285171717, 0.0666713443086881)]
+
+
+def _speed_integral(a, b, he):
+    """The integral of sqrt(sin^2 t + he^2 cos^2 t) over [a, b], b - a at most
+    a quarter turn with no multiple of pi/2 inside: panels that shrink
+    geometrically towards both ends, where a flat ellipse bends sharply."""
+    f = lambda t: math.sqrt(math.sin(t) ** 2 + (he * math.cos(t)) ** 2)
+    edges = [a, b]
+    h = b - a
+    for k in range(1, 48):
+        d = h * 0.5 ** k
+        edges += [a + d, b - d]
+    for k in range(1, 32):
+        edges.append(a + h * k / 32)
+    edges = sorted(set(e for e in edges if a <= e <= b))
+    total = 0.0
+    for lo, hi in zip(edges, edges[1:]):
+        m, r = (lo + hi) / 2, (hi - lo) / 2
+        total += r * sum(w * f(m + r * x) for x, w in _GL)
+    return total
+
+
+def arc_length(cr, sa, ea, he):
+    if not _finite(cr, sa, ea, he) or cr <= 0 or he <= 0:
+        return 0.0
+    sweep = math.fmod(ea - sa, 360.0)
+    if sweep <= 0:
+        sweep += 360.0
+    t0 = math.radians(sa)
+    t1 = t0 + math.radians(sweep)
+    cuts = [t0]
+    q = math.floor(t0 / (math.pi / 2)) + 1
+    while q * (math.pi / 2) < t1:
+        cuts.append(q * (math.pi / 2))
+        q += 1
+    cuts.append(t1)
+    return _or_zero(cr * sum(_speed_integral(x, y, he) for x, y in zip(cuts, cuts[1:]) if y > x))
+
+
+def line_length(x1, y1, x2, y2):
+    if not _finite(x1, y1, x2, y2):
+        return 0.0
+    dx, dy = x2 - x1, y2 - y1
+    d = math.sqrt(dx * dx + dy * dy)
+    if 1e-150 < d < 1e150:
+        return d
+    return _or_zero(math.hypot(dx, dy))
+
+
+def polygon_area(pts):
+    if not all(_finite(x, y) for x, y in pts):
+        return 0.0
+    s = 0.0
+    for i in range(len(pts)):
+        j = (i + 1) % len(pts)
+        s += pts[i][0] * pts[j][1] - pts[j][0] * pts[i][1]
+    return _or_zero(abs(s) / 2)
+
+
+def _round_away(v):
+    r = math.floor(abs(v))
+    if abs(v) - r >= 0.5:
+        r += 1
+    return -r if v < 0 else r
+
+
+def _fixed(n, decimals):
+    digits = str(abs(int(n))).rjust(decimals + 1, '0')
+    return ('-' if n < 0 else '') + digits[:-decimals] + '.' + digits[-decimals:]
+
+
+def metres_text(mm):
+    return _fixed(_round_away(mm), 3)
+
+
+def square_metres_text(mm2):
+    return _fixed(_round_away(mm2 / 10000), 2)
+
+
+def _factor(st, grp):
+    return st.LGrpScale[grp] if st.Zusun else 1.0
+
+
+def _on_layer(att):
+    return 0 <= att.LGrp <= 15 and 0 <= att.Lay <= 15
+
+
+def _layer_cells(st, att):
+    return [HEX_UP[att.LGrp] + '-' + HEX_UP[att.Lay], st.LayName[att.LGrp * 16 + att.Lay]]
+
+
+def length_page(st, counts):
+    rows, n_all, s_all = {}, 0, 0.0
+    for kind, att, extra in st.ents:
+        if kind == 1:
+            length = line_length(*extra[1:5])
+        elif kind == 2:
+            cx, cy, cr = extra
+            length = _or_zero(2 * math.pi * cr) if _finite(cx, cy, cr) and cr > 0 else 0.0
+        elif kind == 3:
+            cx, cy, cr, sa, ea, he, ka = extra
+            length = arc_length(cr, sa, ea, he) if _finite(cx, cy, ka) else 0.0
+        else:
+            continue
+        if not _on_layer(att):
+            continue
+        v = _or_zero(length * _factor(st, att.LGrp))
+        key = (att.LGrp * 16 + att.Lay, colour_row(att.Col), ltype_row(att.Ltp))
+        row = rows.setdefault(key, [att, 0, 0.0])
+        row[1] += 1
+        row[2] += v
+        n_all += 1
+        s_all += v
+    sg3, sg4 = counts.grids[2], counts.grids[3]
+    out = [['レイヤ', 'レイヤ名', '線色', '線種', '本数', '長さ(m)']]
+    for key in sorted(rows):
+        att, n, total = rows[key]
+        out.append(_layer_cells(st, att) + [sg3[key[1]][0], sg4[key[2]][0], str(n),
+                                            metres_text(total)])
+    out.append(['合計', '', '', '', str(n_all), metres_text(s_all)])
+    return out
+
+
+def area_page(st, counts):
+    rows, n_all, s_all = {}, 0, 0.0
+    for kind, att, extra in st.ents:
+        if kind not in (10, 11, 12, 13, 14, 15) or not _on_layer(att):
+            continue
+        round_ = kind >= 12
+        f = _factor(st, att.LGrp)
+        v = 0.0 if round_ else _or_zero(polygon_area(extra[1:]) * (f * f))
+        crow = colour_row(att.Col)
+        rgb = (extra[0] if 0 <= extra[0] <= 0xFFFFFF else 0) if crow == 10 else 0
+        key = (att.LGrp * 16 + att.Lay, crow, rgb, round_)
+        row = rows.setdefault(key, [att, 0, 0.0])
+        row[1] += 1
+        row[2] += v
+        n_all += 1
+        s_all += v
+    sg3 = counts.grids[2]
+    out = [['レイヤ', 'レイヤ名', '色', '個数', '面積(\u33a1)']]
+    for key in sorted(rows):
+        att, n, total = rows[key]
+        _, crow, rgb, round_ = key
+        colour = ('RGB(%d,%d,%d)' % (rgb % 256, rgb // 256 % 256, rgb // 65536) if crow == 10
+                  else sg3[crow][0])
+        out.append(_layer_cells(st, att) + [colour, str(n),
+                                            '' if round_ else square_metres_text(total)])
+    out.append(['合計', '', '', str(n_all), square_metres_text(s_all)])
+    return out
+
+
+MODELLED_PAGES = 10
 
 
 def page_cells(st, counts, page):
-    """Rows of cell texts (None for a cell not written) of page 1 to 8."""
+    """Rows of cell texts (None for a cell not written) of page 1 to 10."""
+    if page == 9:
+        return length_page(st, counts)
+    if page == 10:
+        return area_page(st, counts)
     if page == 7:
         return name_page(st, 'ブロック名', 8, lambda name: True)
     if page == 8:
