@@ -1,11 +1,8 @@
 #include "app/win32/ExcelPlatformWin.hpp"
 
-#include <commdlg.h>
-
-#include <vector>
-
 #include "app/Controls.hpp"
 #include "app/win32/ComAutomation.hpp"
+#include "app/win32/FileDialogWin.hpp"
 
 namespace jw::app::win32 {
 
@@ -72,31 +69,13 @@ class ExcelPlatformWin : public IExcelPlatform {
     }
 
     bool ExecuteOpenDialog(TOpenDialog& dialog) override {
-        // "description|pattern" becomes "description\0pattern\0\0".
-        std::u16string filter = dialog.Filter;
-        for (char16_t& c : filter) {
-            if (c == u'|') c = u'\0';
-        }
-        filter.push_back(u'\0');
-        filter.push_back(u'\0');
-
-        std::vector<wchar_t> file(32768, L'\0');
-        const size_t n = std::min(dialog.FileName.size(), file.size() - 1);
-        std::copy_n(dialog.FileName.begin(), n, file.begin());
-
-        OPENFILENAMEW ofn{};
-        ofn.lStructSize = sizeof ofn;
-        ofn.hwndOwner = owner_ ? owner_() : nullptr;
-        ofn.lpstrFilter = Wide(filter);
-        ofn.nFilterIndex = 1;
-        ofn.lpstrFile = file.data();
-        ofn.nMaxFile = static_cast<DWORD>(file.size());
-        ofn.lpstrInitialDir = dialog.InitialDir.empty() ? nullptr : Wide(dialog.InitialDir);
-        ofn.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_ENABLESIZING |
-                    OFN_EXPLORER;
-        if (!::GetOpenFileNameW(&ofn)) return false;
-        dialog.FileName.assign(reinterpret_cast<const char16_t*>(file.data()));
-        return true;
+        return RunFileDialog(
+            {owner_ ? owner_() : nullptr,
+             dialog.Filter,
+             dialog.InitialDir,
+             {},
+             OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_ENABLESIZING},
+            false, dialog.FileName);
     }
 
     void InformationBox(std::u16string_view text, std::u16string_view caption) override {
