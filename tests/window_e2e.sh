@@ -23,7 +23,11 @@ cleanup() { [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null; }
 trap cleanup EXIT
 FAILED=0
 fail() { echo "FAIL: $*"; FAILED=1; }
-drive() { "$WINE" jwdrive.exe "$@" | tr -d '\r'; }
+# The driver's own exit status, not tr's, so that a step that fails fails its check.
+drive() {
+  "$WINE" jwdrive.exe "$@" | tr -d '\r'
+  return "${PIPESTATUS[0]}"
+}
 expect() {  # expect WHAT WANT GOT
   if [ "$2" = "$3" ]; then echo "ok: $1"; else fail "$1: want [$2] got [$3]"; fi
 }
