@@ -573,6 +573,24 @@ void SetTakeOffDesignState(std::span<TStringGrid, kTakeOffGridCount> grids) {
     grids[3].SetSize(takeoff::kAreaCols, 2);
 }
 
+int32_t TakeOffColWidth(int32_t grid, int32_t col) {
+    switch (grid) {
+        case 0:
+        case 1:
+            return col == 0 ? 120 : 0;  // the name or text
+        case 2: {                       // レイヤ レイヤ名 線色 線種 本数 長さ(m)
+            constexpr int32_t widths[] = {0, 80, 56, 56, 0, 72};
+            return col >= 0 && col < 6 ? widths[col] : 0;
+        }
+        case 3: {  // レイヤ レイヤ名 色 個数 面積(㎡)
+            constexpr int32_t widths[] = {0, 80, 124, 0, 72};
+            return col >= 0 && col < 5 ? widths[col] : 0;
+        }
+        default:
+            return 0;
+    }
+}
+
 std::u16string PageTitleFor(int32_t page, const TJGdata& JG) {
     if (page < 0 || page >= kPageCount) return {};
     const TPage& p = kPages[static_cast<size_t>(page)];

@@ -54,6 +54,11 @@ class TTakeOffCount {
 // 合計 row, every cell empty.
 void SetTakeOffDesignState(std::span<TStringGrid, kTakeOffGridCount> grids);
 
+// The width in pixels that column `col` of take-off grid `grid` (0 .. 3)
+// starts with, wide enough for what it usually holds (a name, a layer name,
+// an RGB value, a length); 0 where the grids' common width does.
+int32_t TakeOffColWidth(int32_t grid, int32_t col);
+
 // The caption of page `page`'s title panel (kPages) for the drawing: the
 // page's title, then the notes that belong to it (lengths and areas scaled
 // from paper dimensions; the round solids' empty area), each on a line of

@@ -110,6 +110,12 @@ void GridView::Refresh() {
     InvalidateRect(hwnd_, nullptr, FALSE);
 }
 
+void GridView::SetColWidth(int col, int width) {
+    if (col < 0 || col >= static_cast<int>(widths_.size())) return;
+    widths_[static_cast<size_t>(col)] = std::max(width, kMinColWidth);
+    Refresh();
+}
+
 int GridView::ColWidth(int col) const {
     return col >= 0 && col < static_cast<int>(widths_.size()) ? widths_[static_cast<size_t>(col)]
                                                               : kDefaultColWidth;

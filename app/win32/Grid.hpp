@@ -23,6 +23,8 @@ class GridView {
     HWND Handle() const { return hwnd_; }
     // Redraws after the model's cells changed.
     void Refresh();
+    // The width of a column, as if the user had dragged its border.
+    void SetColWidth(int col, int width);
 
   private:
     GridView(TStringGrid& model, HFONT font) : model_(model), font_(font) {}

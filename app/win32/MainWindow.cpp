@@ -7,6 +7,7 @@
 #include <new>
 #include <string>
 
+#include "app/TakeOffPages.hpp"
 #include "app/win32/ControlIds.hpp"
 #include "app/win32/ExcelPlatformWin.hpp"
 #include "app/win32/WorkbookPlatformWin.hpp"
@@ -404,8 +405,14 @@ void MainWindow::CreateControls() {
         titles_[static_cast<size_t>(i)] =
             Panel(page, kPanel3 + i, f.PageTitle[static_cast<size_t>(p)].Caption,
                   GetSysColor(COLOR_BTNFACE), true);
-        grids_[static_cast<size_t>(i)] =
+        GridView* grid =
             GridView::Create(page, kSG1 + i, f.View.SG[static_cast<size_t>(i)], font_.get());
+        grids_[static_cast<size_t>(i)] = grid;
+        if (grid == nullptr || i < kFirstTakeOffGrid) continue;
+        for (int c = 0; c < f.View.SG[static_cast<size_t>(i)].ColCount(); ++c) {
+            const int w = TakeOffColWidth(i - kFirstTakeOffGrid, c);
+            if (w > 0) grid->SetColWidth(c, w);
+        }
     }
 }
 
