@@ -15,10 +15,6 @@ std::u16string ExeDir;
 
 namespace {
 
-bool IsSeparator(char16_t c) {
-    return c == u'\\' || c == u'/' || c == u':';
-}
-
 // A rectangle as edges, wide enough that no saved size can overflow.
 struct Edges {
     int64_t left, top, right, bottom;
@@ -89,12 +85,6 @@ TWindowRect FitOnScreen(const TWindowRect& saved, const std::vector<TWindowRect>
         r.Top = Inside(r.Top, r.Height, a.top, a.bottom);
     }
     return r;
-}
-
-std::u16string FolderOf(std::u16string_view path) {
-    size_t n = path.size();
-    while (n > 0 && !IsSeparator(path[n - 1])) --n;
-    return std::u16string(path.substr(0, n));
 }
 
 std::u16string ChangeFileExt(std::u16string_view path, std::u16string_view ext) {

@@ -18,6 +18,7 @@
 #include "app/Count.hpp"
 #include "app/SaveWorkbook.hpp"
 #include "hostdata/JwwGaibu.hpp"
+#include "util/MyFunc.hpp"
 
 namespace jw::app {
 
@@ -98,8 +99,6 @@ class IFormPlatform {
 // window is shown.
 extern std::u16string ExeDir;
 
-// The folder part of a path, trailing separator (or drive colon) included.
-std::u16string FolderOf(std::u16string_view path);
 // The path with its extension (the part from the last "." of the file name)
 // replaced by `ext`; `ext` is appended when the file name has none.
 std::u16string ChangeFileExt(std::u16string_view path, std::u16string_view ext);

@@ -386,4 +386,10 @@ bool EscapePressed() {
     return platform::EscapeKeyDown();
 }
 
+std::u16string FolderOf(std::u16string_view path) {
+    size_t n = path.size();
+    while (n > 0 && path[n - 1] != u'\\' && path[n - 1] != u'/' && path[n - 1] != u':') --n;
+    return std::u16string(path.substr(0, n));
+}
+
 }  // namespace jw

@@ -49,6 +49,10 @@ int32_t TextPos(std::u16string_view part, std::u16string_view text);
 std::u16string TextFrom(std::u16string_view text, int32_t start);
 std::u16string TextMid(std::u16string_view text, int32_t start, int32_t count);
 std::u16string StripSpaces(std::u16string_view text);
+
+// The folder part of a path, its trailing separator ("\\", "/") or drive
+// colon included; empty for a bare file name.
+std::u16string FolderOf(std::u16string_view path);
 bool IsHalfWidth(std::u16string_view ch);
 // 1 high surrogate, 2 low surrogate, 0 anything else (the empty text too).
 int32_t SurrogateKind(std::u16string_view ch);
