@@ -29,13 +29,6 @@ namespace {
 constexpr std::u16string_view kSummarySheet = u"要素数";
 constexpr std::u16string_view kForbidden = u"[]:*?/\\";
 
-// The folder part of a path, its trailing separator included.
-std::u16string FolderOf(std::u16string_view path) {
-    size_t n = path.size();
-    while (n > 0 && path[n - 1] != u'\\' && path[n - 1] != u'/' && path[n - 1] != u':') --n;
-    return std::u16string(path.substr(0, n));
-}
-
 char16_t Lower(char16_t c) {
     return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
 }
@@ -77,18 +70,8 @@ std::wstring Wide(const std::u16string& s) {
 }
 
 std::u16string SystemText(DWORD code) {
-    wchar_t* buf = nullptr;
-    const DWORD n = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, code, 0, reinterpret_cast<wchar_t*>(&buf), 0, nullptr);
-    std::u16string text;
-    if (n > 0 && buf != nullptr) text.assign(buf, buf + n);
-    if (buf != nullptr) LocalFree(buf);
-    while (!text.empty() && (text.back() == u'\r' || text.back() == u'\n' || text.back() == u' ' ||
-                             text.back() == u'.' || text.back() == u'。'))
-        text.pop_back();
-    if (text.empty()) text = u"error " + IntToText(static_cast<int32_t>(code));
-    return text;
+    std::u16string text = platform::SystemErrorText(code);
+    return text.empty() ? u"error " + IntToText(static_cast<int32_t>(code)) : text;
 }
 
 void ClearLastError() {

@@ -315,6 +315,20 @@ std::u16string ExecutablePath() {
     return std::u16string(buf.begin(), buf.end());
 }
 
+std::u16string SystemErrorText(uint32_t code) {
+    UniqueLocal<wchar_t*> buffer;
+    const DWORD n = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<wchar_t*>(buffer.put()), 0, nullptr);
+    std::u16string text;
+    if (n > 0 && buffer) text.assign(reinterpret_cast<const char16_t*>(buffer.get()), n);
+    while (!text.empty() && (text.back() == u'\n' || text.back() == u'\r' || text.back() == u' ' ||
+                             text.back() == u'.' || text.back() == u'。')) {
+        text.pop_back();
+    }
+    return text;
+}
+
 bool EscapeKeyDown() {
     return (GetAsyncKeyState(VK_ESCAPE) & 0x8000) != 0;
 }
@@ -453,6 +467,10 @@ std::u16string ExecutablePath() {
     const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
     if (n <= 0) return {};
     return FileNameDecode(std::string_view(buf, static_cast<size_t>(n)));
+}
+
+std::u16string SystemErrorText(uint32_t) {
+    return {};
 }
 
 bool EscapeKeyDown() {

@@ -49,6 +49,10 @@ bool WriteWholeFile(const std::u16string& path, std::string_view bytes);
 bool ReplaceFile(const std::u16string& from, const std::u16string& to);
 // Full path of the running executable.
 std::u16string ExecutablePath();
+// The system's text for an error code (Win32 or HRESULT) in the user's
+// language, without the line end and full stop that close it; empty where
+// the system has none (and always off Windows).
+std::u16string SystemErrorText(uint32_t code);
 
 bool EscapeKeyDown();
 

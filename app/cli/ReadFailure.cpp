@@ -51,16 +51,7 @@ std::wstring Wide(const std::u16string& s) {
 // The system's text for a Win32 error code, in the user's language, without
 // the line end and the full stop that close it.
 std::string SystemText(DWORD code) {
-    UniqueLocal<wchar_t*> buffer;
-    const DWORD n = ::FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, code, 0, reinterpret_cast<wchar_t*>(buffer.put()), 0, nullptr);
-    std::u16string text;
-    if (n > 0 && buffer) text.assign(reinterpret_cast<const char16_t*>(buffer.get()), n);
-    while (!text.empty() && (text.back() == u'\n' || text.back() == u'\r' || text.back() == u' ' ||
-                             text.back() == u'.' || text.back() == u'。')) {
-        text.pop_back();
-    }
+    const std::u16string text = platform::SystemErrorText(code);
     if (text.empty()) return "system error " + std::to_string(code);
     return platform::Utf8Encode(text);
 }

@@ -4,6 +4,8 @@
 #include <new>
 #include <vector>
 
+#include "util/Platform.hpp"
+
 namespace jw::app::win32 {
 
 static_assert(kDispatchMethod == DISPATCH_METHOD);
@@ -26,16 +28,7 @@ std::u16string FromBstr(BSTR b) {
 }
 
 std::u16string SystemText(HRESULT hr) {
-    UniqueLocal<wchar_t*> buffer;
-    const DWORD n = ::FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, static_cast<DWORD>(hr), 0, reinterpret_cast<wchar_t*>(buffer.put()), 0, nullptr);
-    std::u16string text;
-    if (n > 0 && buffer) text.assign(Narrow16(buffer.get()), n);
-    while (!text.empty() && (text.back() == u'\n' || text.back() == u'\r' || text.back() == u' ' ||
-                             text.back() == u'.' || text.back() == u'。')) {
-        text.pop_back();
-    }
+    std::u16string text = platform::SystemErrorText(static_cast<uint32_t>(hr));
     if (text.empty()) {
         char code[32];
         std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(hr));
