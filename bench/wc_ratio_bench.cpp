@@ -15,6 +15,8 @@
 // first and printed on a line of its own, so that it can be subtracted: it
 // holds the start of the Windows process and of everything Wine loads into
 // it. The wineserver is not a child: its time is in no figure. Linux only.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -23,60 +25,15 @@
 #include <string>
 #include <vector>
 
-#ifndef _WIN32
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
-#endif
+#include "bench/ChildRun.hpp"
 
 namespace {
 
-struct Run {
-    double wallMs = 0, cpuMs = 0;
-    long maxRssKb = 0;
-    bool ok = false;
-};
-
+using jw::bench::Median;
+using jw::bench::Run;
 #ifndef _WIN32
-double Ms(const timeval& t) {
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
-}
-
-// Runs argv[0] (looked up in PATH) with stdout on /dev/null.
-Run Spawn(std::vector<const char*> argv) {
-    Run r;
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    const auto t0 = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    const int e = posix_spawnp(&pid, argv[0], &actions, nullptr,
-                               const_cast<char* const*>(argv.data()), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (e != 0) return r;
-    int status = 0;
-    rusage use{};
-    if (wait4(pid, &status, 0, &use) != pid) return r;
-    r.wallMs =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    r.cpuMs = Ms(use.ru_utime) + Ms(use.ru_stime);
-    r.maxRssKb = use.ru_maxrss;
-    r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return r;
-}
+using jw::bench::Spawn;
 #endif
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n == 0 ? 0 : (n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2);
-}
 
 // The runs of one program on one file.
 struct Series {

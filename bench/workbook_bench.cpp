@@ -12,12 +12,7 @@
 // peak memory of each, and the workbook's size. OUT is
 // written into DIR (default the folder of FILE) as `bench-workbook.xlsx` and
 // removed at the end. Linux only.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -26,44 +21,13 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "bench/ChildRun.hpp"
 
 namespace {
 
-struct Run {
-    double wallMs = 0;
-    long maxRssKb = 0;
-    bool ok = false;
-};
-
-// Runs argv[0] (looked up in PATH) with stdout on /dev/null.
-Run Spawn(std::vector<const char*> argv) {
-    Run r;
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    const auto t0 = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    const int e = posix_spawnp(&pid, argv[0], &actions, nullptr,
-                               const_cast<char* const*>(argv.data()), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (e != 0) return r;
-    int status = 0;
-    rusage use{};
-    if (wait4(pid, &status, 0, &use) != pid) return r;
-    r.wallMs =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    r.maxRssKb = use.ru_maxrss;
-    r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return r;
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n == 0 ? 0 : (n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2);
-}
+using jw::bench::Median;
+using jw::bench::Run;
+using jw::bench::Spawn;
 
 std::string FolderOf(const std::string& path) {
     const size_t slash = path.rfind('/');
