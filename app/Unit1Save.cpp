@@ -41,6 +41,9 @@ void TForm1::Button4Click() {
     const std::u16string target = SaveDialog1.FileName;
     SaveDir = FolderOf(target);
 
+    // Pressed before the count has run: count first, so that the workbook
+    // holds what the pages will show.
+    if (Timer1.Enabled) Timer1Timer();
     ShowStatus(kWorkbookSaving);
     static const TJGdata kNoDrawing;
     const TWorkbook book = CountWorkbook(View, JG ? *JG : kNoDrawing, WorkbookNow());

@@ -218,6 +218,22 @@ TEST_F(SaveTest, SavesTenPagesBesideThenReplacesAndKeepsTheFolder) {
     EXPECT_EQ("E:\\集計\\\r", tenth);
 }
 
+// Pressed before the half-second timer has counted: the count runs first.
+TEST_F(SaveTest, PressedBeforeTheCountCountsFirst) {
+    form = std::make_unique<TForm1>(fake);
+    fake.form = form.get();
+    form->WorkbookPlatform = &files;
+    form->FormShow();
+    ASSERT_TRUE(form->Timer1.Enabled);
+    files.choose = u"E:\\out.xlsx";
+    form->Button4Click();
+    EXPECT_FALSE(form->Timer1.Enabled);
+    ASSERT_EQ(static_cast<size_t>(kPageCount), files.sheets.size());
+    EXPECT_EQ(PageCells(0, form->View, *form->JG),
+              Table(files.sheets[0], PageWidth(0, form->View)));
+    EXPECT_NE(PageCells(0, form->View, *form->JG)[0][1], u"0");
+}
+
 TEST_F(SaveTest, FailureRemovesTheTemporaryAndTellsOnceNamingFileAndReason) {
     struct Case {
         const char* name;
